@@ -1,0 +1,31 @@
+# Thin front for CMake + Ninja.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all test demo bench fuzz clean configure
+
+all: configure
+	cmake --build $(BUILD) --target vemro
+
+configure:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+test: configure
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: all
+	@scratch=$$(mktemp -d /tmp/vemro-demo.XXXXXX) && cp -r demo/. $$scratch/ && \
+	  echo "demo drives in $$scratch" && \
+	  cd $$scratch/a && VEMRO_DRIVES=A=$$scratch/a,B=$$scratch/b $(CURDIR)/$(BUILD)/vemro $(ARGS)
+
+bench: configure
+	cmake --build $(BUILD) --target vemro_bench
+	$(BUILD)/vemro_bench
+
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,69 @@
+// Bounded text helpers: every copy, append and format into a fixed-size
+// Shift-JIS field goes through these. The size is deduced from the array, the
+// result is always zero-terminated, and overflowing input is cut.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+// Copies src into a buffer of size bytes, cutting it to size - 1 bytes.
+inline void copy_text(char* dst, std::size_t size, const char* src) {
+    if (size == 0) return;
+    std::size_t n = std::strlen(src);
+    if (n > size - 1) n = size - 1;
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
+// Copies at most count bytes of src (fewer if src ends first).
+inline void copy_text_n(char* dst, std::size_t size, const char* src, std::size_t count) {
+    if (size == 0) return;
+    std::size_t n = 0;
+    while (n < count && n < size - 1 && src[n] != '\0') ++n;
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
+// Appends src to the text in dst, cutting what does not fit.
+inline void append_text(char* dst, std::size_t size, const char* src) {
+    std::size_t used = strnlen(dst, size);
+    if (used >= size) {  // not terminated: terminate at the end and stop
+        dst[size - 1] = '\0';
+        return;
+    }
+    copy_text(dst + used, size - used, src);
+}
+
+// Formats into a buffer of size bytes; the result is cut to fit.
+template <typename... Args>
+inline void format_text(char* dst, std::size_t size, const char* format, Args... args) {
+    if (size == 0) return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+    std::snprintf(dst, size, format, args...);
+#pragma GCC diagnostic pop
+}
+
+template <std::size_t N>
+inline void copy_text(char (&dst)[N], const char* src) { copy_text(dst, N, src); }
+
+template <std::size_t N>
+inline void copy_text_n(char (&dst)[N], const char* src, std::size_t count) { copy_text_n(dst, N, src, count); }
+
+template <std::size_t N>
+inline void append_text(char (&dst)[N], const char* src) { append_text(dst, N, src); }
+
+template <std::size_t N, typename... Args>
+inline void format_text(char (&dst)[N], const char* format, Args... args) {
+    format_text(dst, N, format, args...);
+}
+
+// Upper-cases "a" to "z" in place, byte by byte, without regard to
+// double-byte characters.
+inline void upper_case_ascii(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}

@@ -1,0 +1,50 @@
+// The PC-98 console, keyboard, beeper and MS-DOS console-driver services that
+// every screen uses. Positions are (column, row) from (1, 1). They act on the
+// stand-in machine of src/platform.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text_screen.h"
+
+void clear_screen();
+void move_cursor(int column, int row);  // off-screen is ignored
+int cursor_column();
+int cursor_row();
+void put_char(unsigned char byte);
+void put_text(const char* text);
+template <typename... Args> void print_formatted(const char* format, Args... args);
+void clear_to_line_end();
+void save_screen_rect(int left, int top, int right, int bottom, Cell* buffer);
+void restore_screen_rect(int left, int top, int right, int bottom, const Cell* buffer);
+void set_text_attribute(std::uint16_t attribute);
+
+void delay_ms(int milliseconds);
+void sound_on(int hertz);
+void sound_off();
+
+// Key value: scan code in the high byte, character code in the low byte.
+std::uint16_t read_key();      // waits for a key value and removes it
+std::uint16_t key_waiting();   // nonzero while a key value waits; removes nothing
+bool shift_held();
+// One character from the MS-DOS console input, without echo (waits).
+int console_read_char();
+
+bool function_key_line_shown();
+int screen_rows();
+bool get_break_check();
+void set_break_check(bool on);
+[[noreturn]] void restart_machine();
+
+// Standard output and standard error through the MS-DOS console driver:
+// "\n" is a line end (CR LF), and the driver's escape sequences act.
+void write_standard_output(const char* text);
+void write_standard_error(const char* text);
+
+// Scan codes relied on.
+namespace scan {
+constexpr std::uint8_t ins = 0x38, up = 0x3A, left = 0x3B, right = 0x3C, down = 0x3D, help = 0x3F;
+constexpr std::uint8_t f1 = 0x62;  // f1 to f10 are 0x62 to 0x6B
+}  // namespace scan
+
+#include "console/console_services_format.h"

@@ -1,0 +1,12 @@
+// The program's entry: the SHIFT skip, screen set-up, and the endless passes
+// with the dispatch of menu results and the carrying out of a configuration.
+#pragma once
+
+// argv[0] is the program's own path as MS-DOS gives it. Never returns: the
+// program ends through end_program.
+[[noreturn]] void vemro_main(int argc, char** argv);
+
+// Carries out configuration e: access, entry command, boot-drive check, the
+// write, the log, the pre-restart command and the restart. Returns when the
+// next pass is due; screen_setup_next tells whether it begins after screen_setup.
+void carry_out_configuration(int e, bool& screen_setup_next);

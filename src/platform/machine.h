@@ -1,0 +1,103 @@
+// The stand-in PC-98 as one program-wide record: the text screen, the console
+// driver's flags, the keyboard queue, the beeper, the clock, the drive map and
+// what the program ran. The product and the tests share all of it; what
+// differs is what is attached through Hooks: the terminal bridge and the real
+// clock in the product, a key script and a virtual clock in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+// How a run of the program ended.
+enum class EndKind {
+    exit,      // the program ended by itself with a status
+    exec,      // the program was replaced by another (the rebooter)
+    reset,     // the processor reset: a configuration was written
+    stalled,   // test machine only: waited for a key after the script ran out
+    budget,    // test machine only: time or output budget used up
+};
+
+// Thrown by end_program under the test machine; the product exits instead.
+struct ProgramEnd {
+    EndKind how = EndKind::exit;
+    int status = 1;
+    std::string program;            // exec: the program path as given
+    std::vector<std::string> args;  // exec: the argument list, first argument included
+};
+
+struct KeyEvent {
+    std::uint16_t value = 0;  // scan << 8 | character
+    bool shift = false;       // SHIFT held with this key
+};
+
+struct Hooks {
+    // Waits at most wait_ms for input or time to pass; puts arrived keys into
+    // machine.keys. The product also brings the terminal up to date here.
+    void (*pump)(int wait_ms) = nullptr;
+    // Milliseconds since 1970-01-01 00:00 of local time (not UTC).
+    std::int64_t (*local_clock_ms)() = nullptr;
+    // Called for every byte written to the screen, so a long run of output
+    // without waits still reaches the terminal (product) or a budget (tests).
+    void (*output_tick)() = nullptr;
+    // Before and after a child program uses the terminal.
+    void (*hand_over_terminal)() = nullptr;
+    void (*take_back_terminal)() = nullptr;
+    // Ends the run; must not return.
+    [[noreturn]] void (*end)(const ProgramEnd& end) = nullptr;
+};
+
+struct DriveMap {
+    std::string root[26];    // host directory of each drive; empty: not mapped
+    bool read_only[26] = {};
+    int current = 0;         // 0 for A:
+};
+
+// Test-only fault injection in the drive layer: the n-th file operation
+// (open, create, write, rename, close; counted from 1) fails; 0 is off.
+struct FileFaults {
+    long fail_at = 0;
+    long operations = 0;
+    long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
+};
+
+struct Machine {
+    TextScreen screen;
+    bool function_key_line_shown = true;  // the system shows its function-key line
+    bool cursor_visible = true;
+    bool break_check = true;
+
+    KeyEvent keys[64];
+    int key_count = 0;
+    bool shift_now = false;       // SHIFT state when no key has been read yet
+    bool last_key_shift = false;  // SHIFT state of the key read last
+    bool any_key_read = false;
+
+    int sound_hertz = 0;          // beeper on at this frequency; 0 off
+    std::uint64_t clicks = 0;     // sound_on calls
+
+    std::int64_t date_offset_ms = 0;  // "setting the system date" moves only this
+
+    DriveMap drives;
+    FileFaults faults;
+    std::string program_path;          // the program's own path as MS-DOS gives it
+    std::vector<std::string> ran;      // command lines run, as the program gave them
+    std::string standard_error_record; // what the program wrote to standard error lately
+
+    Hooks hooks;
+};
+
+extern Machine machine;
+
+// Ends the run through the attached hook.
+[[noreturn]] void end_program(const ProgramEnd& end);
+
+// Pushes a key value (the bridge and the test machine call this).
+void push_key(KeyEvent key);
+
+// Sets the machine up from the environment: VEMRO_DRIVES, VEMRO_PROGRAM,
+// VEMRO_SHIFT; changes the process's directory to the root of the current
+// drive. Returns false with a message in error when the drive map is unusable.
+bool machine_start_from_environment(std::string& error);

@@ -1,0 +1,2 @@
+// Placeholder: the test machine lands with the foundation work.
+#include "support/test_machine.h"

@@ -1,0 +1,114 @@
+// The test machine: runs the real program from vemro_main to its end on a
+// temporary drive tree, with a key script in virtual time, and gives back the
+// screen, the files, how the program ended and what it ran.
+//
+// A whole run happens in a forked child, so every run starts from fresh
+// program-wide state and a crash or hang cannot take the test binary down.
+// Virtual time moves only when the program polls or waits.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_clock.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+
+// Key values as the keyboard gives them (scan << 8 | character).
+namespace keys {
+std::uint16_t ch(char c);        // an ordinary character key
+std::uint16_t f(int n);          // f1 to f10
+extern const std::uint16_t ins, help, up, down, left, right, enter, escape, tab, backspace;
+}  // namespace keys
+
+struct ScriptStep {
+    enum Kind { key, wait, snapshot, shift } kind = key;
+    std::uint16_t value = 0;  // key: the key value; shift: 1 held, 0 released
+    bool shift_held = false;  // key: SHIFT held with it
+    std::int64_t ms = 0;      // wait
+    std::string name;         // snapshot
+};
+
+// Builders for scripts: {press('B'), wait_ms(3000), press(keys::enter), snap("after")}.
+ScriptStep press(std::uint16_t value);
+ScriptStep press(char c);
+ScriptStep press_shifted(char c);
+ScriptStep wait_ms(std::int64_t ms);
+ScriptStep snap(const std::string& name);
+std::vector<ScriptStep> type_text(const std::string& text);  // one press per character
+
+// A screen as the test sees it.
+struct ScreenShot {
+    int rows = 25;
+    std::vector<Cell> cells;  // rows * 80, row-major
+    int cursor_column = 1, cursor_row = 1;
+    bool cursor_visible = true;
+    bool function_key_line_shown = true;
+    std::uint16_t attribute = 15;
+
+    std::string row(int row) const;                   // Shift-JIS bytes of a row (1-based)
+    std::string text(int column, int row, int width) const;  // bytes of cells column..column+width-1
+    std::uint16_t attribute_at(int column, int row) const;
+    std::string dump() const;                         // all rows, UTF-8, for failure messages
+};
+
+struct Scenario {
+    // Files of the drive tree: MS-DOS path ("A:\VEMRO.DAT", "B:\IO.SYS") to
+    // the bytes on disk. Drives named here are created and mapped.
+    std::map<std::string, std::string> files;
+    std::vector<char> drives = {'A'};  // drives to map even without files; the first is current
+    std::vector<std::string> args;     // command-line arguments after the program's path
+    std::string program_path;          // empty: "A:\VEMRO.EXE" on the current drive
+    DosDateTime start{1992, 12, 5, 6, 8, 3, 9, 0};
+    std::vector<ScriptStep> script;
+    int rows = 25;
+    bool shift_at_start = false;
+    bool run_commands = true;          // really run command lines (through /bin/sh)
+    std::map<std::string, std::string> environment;  // extra variables for the run
+    std::int64_t poll_ms = 10;         // virtual time one idle poll takes
+    std::int64_t time_budget_ms = 10LL * 60 * 1000;  // virtual time until the run is cut
+    std::int64_t output_budget = 4'000'000;         // bytes written to the screen until cut
+};
+
+struct RunResult {
+    ProgramEnd end;
+    bool crashed = false;
+    int signal = 0;
+    ScreenShot screen;                           // at the end
+    std::map<std::string, ScreenShot> snapshots;
+    std::string standard_error;                  // everything written to standard error
+    std::vector<std::string> ran;                // command lines run, as given
+    std::uint64_t bells = 0;
+    std::uint64_t clicks = 0;
+    std::int64_t elapsed_ms = 0;                 // virtual time used
+    std::string root;                            // the temporary tree (drive X in root/x)
+
+    // Files afterwards, by MS-DOS path on the mapped drives.
+    bool exists(const std::string& dos_path) const;
+    std::string file(const std::string& dos_path) const;  // bytes on disk; "" when missing
+    std::string host_path(const std::string& dos_path) const;
+};
+
+RunResult run_scenario(const Scenario& scenario);
+
+// Converts between the UTF-8 of test sources and Shift-JIS, and turns "\n"
+// into CR LF, for building file contents and comparing texts.
+std::string sjis(const std::string& utf8);
+std::string utf8(const std::string& shift_jis);
+std::string crlf(const std::string& text);
+
+// For tests that call the program's operations directly, in-process: attaches
+// a virtual clock and a scripted keyboard to the machine, clears the screen,
+// maps drive A: to a fresh temporary directory. Program-wide state of the
+// subsystems is not reset; a test sets what it reads.
+struct InProcessMachine {
+    explicit InProcessMachine(int rows = 25, DosDateTime start = {1992, 12, 5, 6, 8, 3, 9, 0});
+    ~InProcessMachine();
+    void keys(const std::vector<ScriptStep>& script);  // queued for the next reads
+    ScreenShot screen() const;
+    std::string root;  // host directory of drive A:
+    std::string write_file(const std::string& dos_path, const std::string& bytes);  // returns host path
+    std::string read_file(const std::string& dos_path) const;
+};
