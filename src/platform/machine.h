@@ -45,6 +45,9 @@ struct Hooks {
     // Before and after a child program uses the terminal.
     void (*hand_over_terminal)() = nullptr;
     void (*take_back_terminal)() = nullptr;
+    // Replaces the process by the host program (already resolved); returns
+    // only when it could not be started.
+    void (*replace)(const std::string& host_program, const ProgramEnd& end) = nullptr;
     // Ends the run; must not return.
     [[noreturn]] void (*end)(const ProgramEnd& end) = nullptr;
 };
@@ -79,6 +82,9 @@ struct Machine {
     std::uint64_t clicks = 0;     // sound_on calls
 
     std::int64_t date_offset_ms = 0;  // "setting the system date" moves only this
+
+    int idle_poll_ms = 10;        // how long key_waiting lets pass when no key waits
+    bool run_commands = true;     // false: command lines are only recorded (tests)
 
     DriveMap drives;
     FileFaults faults;
