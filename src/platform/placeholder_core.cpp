@@ -48,7 +48,6 @@ void write_standard_error(const char*) {}
 
 void end_program(const ProgramEnd& end) { std::exit(end.status); }
 void push_key(KeyEvent) {}
-bool machine_start_from_environment(std::string&) { return true; }
 
 DosDateTime dos_now() { return {}; }
 bool dos_set_date(int, int, int) { return false; }

@@ -1,6 +1,7 @@
 // Placeholder: the MS-DOS file services and program execution are built by
 // the foundation work; this file goes when they land.
 #include "platform/dos_files.h"
+#include "platform/machine.h"
 #include "platform/programs.h"
 
 bool dos_file_exists(const char*) { return false; }
@@ -18,3 +19,5 @@ bool dos_host_path(const char*, std::string&) { return false; }
 void run_command_line(const char*) {}
 void replace_program(const char*, const std::vector<std::string>&) {}
 std::string translate_command_line(const char* command_line) { return command_line; }
+
+bool machine_start_from_environment(std::string&) { return true; }
