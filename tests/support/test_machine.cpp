@@ -317,6 +317,9 @@ std::vector<char> drives_of(const Scenario& scenario) {
         machine.shift_now = scenario.shift_at_start;
         machine.run_commands = scenario.run_commands;
         machine.idle_poll_ms = static_cast<int>(scenario.poll_ms);
+        machine.faults = scenario.faults;
+        for (char d : scenario.read_only_drives)
+            machine.drives.read_only[std::toupper(static_cast<unsigned char>(d)) - 'A'] = true;
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
         script_player.steps = scenario.script;
         script_player.on_snapshot = [&](const std::string& name) { snapshots[name] = take_screen_shot(); };
@@ -350,6 +353,7 @@ std::vector<char> drives_of(const Scenario& scenario) {
     out.number(static_cast<std::int64_t>(machine.screen.bells));
     out.number(static_cast<std::int64_t>(machine.clicks));
     out.number(script_player.now_ms - script_player.start_ms);
+    out.number(machine.faults.operations);
     write_all(fd, out.bytes);
     ::_exit(0);
 }
@@ -403,6 +407,7 @@ RunResult run_scenario(const Scenario& scenario) {
     result.bells = static_cast<std::uint64_t>(in.number());
     result.clicks = static_cast<std::uint64_t>(in.number());
     result.elapsed_ms = in.number();
+    result.file_operations = static_cast<long>(in.number());
     return result;
 }
 
