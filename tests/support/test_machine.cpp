@@ -179,6 +179,21 @@ void write_host_file(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void remove_tree(const std::string& path) {
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string child = path + "/" + name;
+            struct stat st;
+            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(child);
+            else ::unlink(child.c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+}
+
 std::string make_temporary_root() {
     char name[] = "/tmp/vemro-test.XXXXXX";
     if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
@@ -360,9 +375,14 @@ std::vector<char> drives_of(const Scenario& scenario) {
 
 }  // namespace
 
+TemporaryTree::~TemporaryTree() {
+    if (!std::getenv("VEMRO_KEEP_TEST_FILES")) remove_tree(path);
+}
+
 RunResult run_scenario(const Scenario& scenario) {
     RunResult result;
     result.root = make_temporary_root();
+    result.tree = std::make_shared<TemporaryTree>(result.root);
     for (char d : drives_of(scenario)) make_directories(drive_directory(result.root, d));
     for (const auto& [path, bytes] : scenario.files) {
         char d;
@@ -435,6 +455,7 @@ std::string saved_directory;
 
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
     root = make_temporary_root();
+    tree = std::make_shared<TemporaryTree>(root);
     make_directories(root + "/a");
     char cwd[4096];
     saved_directory = ::getcwd(cwd, sizeof cwd) ? cwd : "/";

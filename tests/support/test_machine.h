@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ struct Scenario {
     std::vector<char> read_only_drives;  // write-protected drives
 };
 
+// A temporary directory tree, removed with its last owner (kept when
+// VEMRO_KEEP_TEST_FILES is set, for looking at a failing run).
+struct TemporaryTree {
+    std::string path;
+    explicit TemporaryTree(std::string p) : path(std::move(p)) {}
+    ~TemporaryTree();
+    TemporaryTree(const TemporaryTree&) = delete;
+    TemporaryTree& operator=(const TemporaryTree&) = delete;
+};
+
 struct RunResult {
     ProgramEnd end;
     bool crashed = false;
@@ -87,6 +98,7 @@ struct RunResult {
     std::int64_t elapsed_ms = 0;                 // virtual time used
     long file_operations = 0;                    // counted by the fault-injection hook
     std::string root;                            // the temporary tree (drive X in root/x)
+    std::shared_ptr<TemporaryTree> tree;
 
     // Files afterwards, by MS-DOS path on the mapped drives.
     bool exists(const std::string& dos_path) const;
@@ -114,7 +126,8 @@ struct InProcessMachine {
     ~InProcessMachine();
     void keys(const std::vector<ScriptStep>& script);  // queued for the next reads
     ScreenShot screen() const;
-    std::string root;  // host directory of drive A:
+    std::string root;  // the temporary tree; drive A: is root + "/a"
+    std::shared_ptr<TemporaryTree> tree;
     std::string write_file(const std::string& dos_path, const std::string& bytes);  // returns host path
     std::string read_file(const std::string& dos_path) const;
 };
