@@ -13,6 +13,7 @@
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "support/test_machine.h"
 #include "temp_drives.h"
 
 namespace fs = std::filesystem;
@@ -141,18 +142,23 @@ TEST(DosFiles, FindsPackedLastWriteStampAndSize) {
 }
 
 TEST(DosFiles, ClosingAWrittenFileStampsItWithTheDosClock) {
-    TempDrives drives;
-    fs::path a = drives.map('A');
-    machine.hooks.local_clock_ms = [] { return std::int64_t{1'700'000'000'000}; };
+    InProcessMachine in_process;  // a virtual clock far from the host's
+    std::string host = in_process.write_file("A:\\OLD.LOG", "old\r\n");
     ASSERT_TRUE(write_file("STAMPED.TXT", "x\n"));
+    DosFile* file = dos_open_append("OLD.LOG");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(dos_close(file));
     DosDateTime now = dos_now();
-    struct stat info;
-    ASSERT_EQ(stat((a / "STAMPED.TXT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mtime, local_time(now.year, now.month, now.day, now.hour, now.minute, now.second));
-    DosDirEntry entry;
-    ASSERT_TRUE(dos_find_file("STAMPED.TXT", &entry));
-    EXPECT_EQ(entry.date, (now.year - 1980) << 9 | now.month << 5 | now.day);
-    machine.hooks.local_clock_ms = nullptr;
+    time_t expected = local_time(now.year, now.month, now.day, now.hour, now.minute, now.second);
+    for (const char* name : {"STAMPED.TXT", "OLD.LOG"}) {
+        struct stat info;
+        ASSERT_EQ(stat((in_process.root + "/a/" + name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, expected) << name;
+        DosDirEntry entry;
+        ASSERT_TRUE(dos_find_file(name, &entry));
+        EXPECT_EQ(entry.date, (now.year - 1980) << 9 | now.month << 5 | now.day) << name;
+        EXPECT_EQ(entry.time, now.hour << 11 | now.minute << 5 | now.second / 2) << name;
+    }
 }
 
 TEST(DosFiles, RenameRefusesAnExistingNameAndOtherDrives) {
