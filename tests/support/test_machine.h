@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,18 @@ struct Scenario {
     std::int64_t poll_ms = 10;         // virtual time one idle poll takes
     std::int64_t time_budget_ms = 10LL * 60 * 1000;  // virtual time until the run is cut
     std::int64_t output_budget = 4'000'000;         // bytes written to the screen until cut
+    FileFaults faults;                 // fault injection in the drive layer
+    std::vector<char> read_only_drives;  // write-protected drives
+};
+
+// A temporary directory tree, removed with its last owner (kept when
+// VEMRO_KEEP_TEST_FILES is set, for looking at a failing run).
+struct TemporaryTree {
+    std::string path;
+    explicit TemporaryTree(std::string p) : path(std::move(p)) {}
+    ~TemporaryTree();
+    TemporaryTree(const TemporaryTree&) = delete;
+    TemporaryTree& operator=(const TemporaryTree&) = delete;
 };
 
 struct RunResult {
@@ -83,7 +96,9 @@ struct RunResult {
     std::uint64_t bells = 0;
     std::uint64_t clicks = 0;
     std::int64_t elapsed_ms = 0;                 // virtual time used
+    long file_operations = 0;                    // counted by the fault-injection hook
     std::string root;                            // the temporary tree (drive X in root/x)
+    std::shared_ptr<TemporaryTree> tree;
 
     // Files afterwards, by MS-DOS path on the mapped drives.
     bool exists(const std::string& dos_path) const;
@@ -93,9 +108,12 @@ struct RunResult {
 
 RunResult run_scenario(const Scenario& scenario);
 
-// Converts between the UTF-8 of test sources and Shift-JIS, and turns "\n"
-// into CR LF, for building file contents and comparing texts.
+// Plain string literals in tests are Shift-JIS already (the tests build with
+// the program's execution character set), so they compare with screen rows
+// and file bytes directly. These convert UTF-8 (u8"" literals, host files)
+// to Shift-JIS and back, and turn "\n" into CR LF for file contents.
 std::string sjis(const std::string& utf8);
+std::string sjis(const char8_t* utf8);
 std::string utf8(const std::string& shift_jis);
 std::string crlf(const std::string& text);
 
@@ -108,7 +126,8 @@ struct InProcessMachine {
     ~InProcessMachine();
     void keys(const std::vector<ScriptStep>& script);  // queued for the next reads
     ScreenShot screen() const;
-    std::string root;  // host directory of drive A:
+    std::string root;  // the temporary tree; drive A: is root + "/a"
+    std::shared_ptr<TemporaryTree> tree;
     std::string write_file(const std::string& dos_path, const std::string& bytes);  // returns host path
     std::string read_file(const std::string& dos_path) const;
 };
