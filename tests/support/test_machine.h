@@ -70,6 +70,8 @@ struct Scenario {
     std::int64_t poll_ms = 10;         // virtual time one idle poll takes
     std::int64_t time_budget_ms = 10LL * 60 * 1000;  // virtual time until the run is cut
     std::int64_t output_budget = 4'000'000;         // bytes written to the screen until cut
+    FileFaults faults;                 // fault injection in the drive layer
+    std::vector<char> read_only_drives;  // write-protected drives
 };
 
 struct RunResult {
@@ -83,6 +85,7 @@ struct RunResult {
     std::uint64_t bells = 0;
     std::uint64_t clicks = 0;
     std::int64_t elapsed_ms = 0;                 // virtual time used
+    long file_operations = 0;                    // counted by the fault-injection hook
     std::string root;                            // the temporary tree (drive X in root/x)
 
     // Files afterwards, by MS-DOS path on the mapped drives.
@@ -93,9 +96,12 @@ struct RunResult {
 
 RunResult run_scenario(const Scenario& scenario);
 
-// Converts between the UTF-8 of test sources and Shift-JIS, and turns "\n"
-// into CR LF, for building file contents and comparing texts.
+// Plain string literals in tests are Shift-JIS already (the tests build with
+// the program's execution character set), so they compare with screen rows
+// and file bytes directly. These convert UTF-8 (u8"" literals, host files)
+// to Shift-JIS and back, and turn "\n" into CR LF for file contents.
 std::string sjis(const std::string& utf8);
+std::string sjis(const char8_t* utf8);
 std::string utf8(const std::string& shift_jis);
 std::string crlf(const std::string& text);
 
