@@ -290,6 +290,24 @@ long status_kb(const std::string& status, const char* field) {
     return at == std::string::npos ? 0 : std::atol(status.c_str() + at + std::strlen(field));
 }
 
+// Heap bytes in use by the program: what the test machine keeps for the
+// result (snapshots, measures) is taken off.
+long heap_in_use() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(::mallinfo2().uordblks);
+#else
+    return 0;
+#endif
+}
+
+long kept_for_result = 0;
+
+template <typename Keep> void keep_for_result(Keep keep) {
+    const long before = heap_in_use();
+    keep();
+    kept_for_result += heap_in_use() - before;
+}
+
 Usage current_usage() {
     Usage usage;
     if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -301,9 +319,7 @@ Usage current_usage() {
     const std::string status = read_host_file("/proc/self/status");
     usage.rss_kb = status_kb(status, "VmRSS:");
     usage.peak_rss_kb = status_kb(status, "VmHWM:");
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    usage.heap_bytes = static_cast<long>(::mallinfo2().uordblks);
-#endif
+    if (const long heap = heap_in_use()) usage.heap_bytes = heap - kept_for_result;
     return usage;
 }
 
@@ -387,8 +403,13 @@ std::vector<char> drives_of(const Scenario& scenario) {
             machine.drives.read_only[std::toupper(static_cast<unsigned char>(d)) - 'A'] = true;
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
         script_player.steps = scenario.script;
-        script_player.on_snapshot = [&](const std::string& name) { snapshots[name] = take_screen_shot(); };
-        script_player.on_measure = [&](const std::string& name) { usage[name] = current_usage(); };
+        script_player.on_snapshot = [&](const std::string& name) {
+            keep_for_result([&] { snapshots[name] = take_screen_shot(); });
+        };
+        script_player.on_measure = [&](const std::string& name) {
+            keep_for_result([&] { usage[name]; });
+            usage[name] = current_usage();
+        };
 
         std::vector<std::string> words{machine.program_path};
         for (const std::string& a : scenario.args) words.push_back(a);
