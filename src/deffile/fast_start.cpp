@@ -39,6 +39,15 @@ void empty_fast_start(const char* path) {
     if (file != nullptr) dos_close(file);
 }
 
+// A short piece without its line end is the file's unterminated last line,
+// or a line cut at a NUL byte: it gets a line end, so that the next line
+// stays a line of its own. A full piece reads back split at the same place,
+// so it needs nothing.
+void end_short_piece(FastStartWriter& writer, const char* line, std::size_t piece_size) {
+    const std::size_t length = std::strlen(line);
+    if (length + 1 < piece_size && (length == 0 || line[length - 1] != '\n')) write_line(writer, "\n");
+}
+
 }  // namespace
 
 bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp) {
@@ -64,15 +73,14 @@ void start_fast_start(FastStartWriter& writer, const char* fast_start_path, cons
     write_line(writer, stamp_line);
 }
 
-void copy_to_fast_start(FastStartWriter& writer, const char* line) { write_line(writer, line); }
+void copy_to_fast_start(FastStartWriter& writer, const char* line, std::size_t piece_size) {
+    write_line(writer, line);
+    end_short_piece(writer, line, piece_size);
+}
 
 void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number) {
     write_line(writer, line);
-    // A short line without its line end is the file's unterminated last
-    // line; its "^L=" line must still stand on a line of its own. A full
-    // piece reads back split at the same place, so it needs nothing.
-    const std::size_t length = std::strlen(line);
-    if (length + 1 < line_piece_size && (length == 0 || line[length - 1] != '\n')) write_line(writer, "\n");
+    end_short_piece(writer, line, line_piece_size);
     char number_line[24];
     format_text(number_line, "^L=%ld\n", static_cast<long>(line_number));
     write_line(writer, number_line);
