@@ -167,7 +167,10 @@ TEST(MenuSoak, FiveWeeksOverTheYearEndWithTheScheduler) {
     const Usage& end = r.usage.at("at the end");
     EXPECT_EQ(end.open_files, day_one.open_files);
     EXPECT_EQ(end.heap_bytes, day_one.heap_bytes);
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer holds freed memory back for a while
+    EXPECT_GT(day_one.heap_bytes, 0);
     EXPECT_LT(end.peak_rss_kb - day_one.peak_rss_kb, 512);
+#endif
     std::printf("[ soak ] %lld virtual ms; after day one: %d files, %ld kB resident (peak %ld), %ld heap bytes; "
                 "at the end: %d files, %ld kB (peak %ld), %ld heap bytes\n",
                 static_cast<long long>(r.elapsed_ms), day_one.open_files, day_one.rss_kb, day_one.peak_rss_kb,

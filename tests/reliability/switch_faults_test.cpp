@@ -62,6 +62,13 @@ void expect_outcome(const RunResult& r, int code, const std::map<std::string, st
     }
 }
 
+// A fast-start file after its two stamp lines.
+std::string without_stamp(const std::string& fast_start) {
+    const std::size_t first = fast_start.find('\n');
+    const std::size_t second = first == std::string::npos ? first : fast_start.find('\n', first + 1);
+    return second == std::string::npos ? fast_start : fast_start.substr(second + 1);
+}
+
 struct Reference {
     std::vector<std::string> trace;
     std::map<std::string, std::string> files;
@@ -135,9 +142,10 @@ TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
         // A cut fast-start file or log never stops the switch; a cut start-up file does.
         expect_outcome(r, limit >= needed ? 0 : 53, ref.files, label);
         expect_nothing_lost(s, r, label);
-        // A fast-start file is whole or empty, never cut: a cut one could pass for current.
+        // A fast-start file is whole or empty, never cut: a cut one could pass
+        // for current. Its stamp lines follow the definition file's own time.
         const std::string fast_start = r.file("A:\\VEMRO.FST");
-        EXPECT_TRUE(fast_start.empty() || fast_start == ref.fast_start) << label;
+        EXPECT_TRUE(fast_start.empty() || without_stamp(fast_start) == without_stamp(ref.fast_start)) << label;
     }
 }
 
