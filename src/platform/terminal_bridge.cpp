@@ -1,0 +1,211 @@
+#include "platform/terminal_bridge.h"
+
+#include <langinfo.h>
+#include <linux/tiocl.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <ncursesw/curses.h>
+
+#include "common/bounded_text.h"
+#include "platform/terminal_draw.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_signals.h"
+
+namespace {
+
+bool started = false;       // the terminal library runs
+bool program_has_it = false;  // and the terminal is in the program's mode
+
+constexpr std::int64_t output_refresh_ms = 30;
+
+// ncursesw needs a UTF-8 character type; without one from the environment
+// (LANG unset or C) the C library's own UTF-8 locale stands in.
+void use_utf8_locale() {
+    setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+// The terminal's size from the system, without starting anything.
+bool terminal_size(int& columns, int& rows) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
+void size_error(std::string& error, int columns, int rows) {
+    char message[160];
+    format_text(message, "the terminal is %d x %d; VEMRO needs at least %d columns and %d rows", columns, rows,
+                screen_columns, min_screen_rows);
+    error = message;
+}
+
+// Gives the terminal its normal mode; the library's state is kept for a
+// take-back.
+void give_terminal_away(TerminalHolder next) {
+    terminal_signals_set_holder(next);
+    if (!program_has_it) return;
+    def_prog_mode();
+    endwin();
+    terminal_signals_restore_settings();
+    program_has_it = false;
+}
+
+void restore_terminal_at_exit() { give_terminal_away(TerminalHolder::nobody); }
+
+// An escape with a key right behind it is Alt with that key.
+HostKey next_host_key(int result, wint_t c) {
+    HostKey key{static_cast<int>(c), result == KEY_CODE_YES, false};
+    if (!key.is_code && c == 27) {
+        wint_t after = 0;
+        const int after_result = get_wch(&after);
+        if (after_result != ERR) key = HostKey{static_cast<int>(after), after_result == KEY_CODE_YES, true};
+    }
+    return key;
+}
+
+// Reads every key that waits; returns how many arrived.
+int read_waiting_keys() {
+    int count = 0;
+    wint_t c = 0;
+    for (int result = get_wch(&c); result != ERR; result = get_wch(&c)) {
+        if (result == KEY_CODE_YES && c == KEY_RESIZE) {
+            erase();
+            terminal_draw_invalidate();
+            terminal_draw_update();
+            continue;
+        }
+        KeyEvent event;
+        if (terminal_key_value(next_host_key(result, c), event)) {
+            push_key(event);
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+bool terminal_shift_held() {
+    char request = TIOCL_GETSHIFTSTATE;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &request) != 0) return false;
+    constexpr int shift_bits = 1 << 0 | 1 << 4 | 1 << 5;  // SHIFT, left SHIFT, right SHIFT
+    return (request & shift_bits) != 0;
+}
+
+bool terminal_start(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal";
+        return false;
+    }
+    int columns = 0, rows = 0;
+    if (terminal_size(columns, rows) && (columns < screen_columns || rows < min_screen_rows)) {
+        size_error(error, columns, rows);
+        return false;
+    }
+    use_utf8_locale();
+    terminal_signals_save_settings();
+    terminal_signals_install();
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        error = "the terminal type is unknown (TERM)";
+        return false;
+    }
+    started = true;
+    program_has_it = true;
+    terminal_signals_keep_reset_sequence();
+    terminal_signals_set_holder(TerminalHolder::program);
+    std::atexit(restore_terminal_at_exit);
+    if (COLS < screen_columns || LINES < min_screen_rows) {
+        size_error(error, COLS, LINES);
+        give_terminal_away(TerminalHolder::nobody);
+        return false;
+    }
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    machine.screen.rows = LINES < max_screen_rows ? LINES : max_screen_rows;
+    terminal_draw_begin();
+    return true;
+}
+
+void terminal_attach_hooks() {
+    machine.hooks.pump = terminal_pump;
+    machine.hooks.output_tick = terminal_output_tick;
+    machine.hooks.hand_over_terminal = terminal_hand_over;
+    machine.hooks.take_back_terminal = terminal_take_back;
+    machine.hooks.replace = terminal_replace;
+    machine.hooks.end = terminal_end;
+}
+
+void terminal_pump(int wait_ms) {
+    if (!program_has_it) return;
+    terminal_draw_update();
+    if (read_waiting_keys() > 0 || wait_ms == 0) return;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, wait_ms < 0 ? -1 : wait_ms) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        raise(SIGHUP);  // the terminal is gone
+    }
+    read_waiting_keys();
+}
+
+void terminal_output_tick() {
+    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= output_refresh_ms) terminal_draw_update();
+}
+
+void terminal_hand_over() {
+    if (program_has_it) terminal_draw_update();
+    give_terminal_away(TerminalHolder::child);
+}
+
+void terminal_take_back() {
+    if (!started || program_has_it) return;
+    reset_prog_mode();
+    program_has_it = true;
+    terminal_signals_set_holder(TerminalHolder::program);
+    // What was written before the child ran has been seen; it is not
+    // repeated at the end.
+    machine.standard_error_record.clear();
+    erase();
+    terminal_draw_invalidate();
+    terminal_draw_update();
+}
+
+void terminal_replace(const std::string& host_program, const ProgramEnd& end) {
+    std::vector<std::string> words = end.args;
+    if (words.empty()) words.push_back(host_program);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const bool had_it = program_has_it;
+    give_terminal_away(TerminalHolder::nobody);
+    execv(host_program.c_str(), argv.data());
+    if (had_it) terminal_take_back();
+}
+
+void terminal_end(const ProgramEnd& end) {
+    give_terminal_away(TerminalHolder::nobody);
+    const std::string text = terminal_text_utf8(machine.standard_error_record);
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, bytes, left);
+        if (written <= 0) break;  // nothing more can be done on the way out
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    std::exit(end.status);
+}
