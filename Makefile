@@ -15,10 +15,9 @@ test: configure
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: all
-	@scratch=$$(mktemp -d /tmp/vemro-demo.XXXXXX) && cp -r demo/. $$scratch/ && \
-	  echo "demo drives in $$scratch" && \
-	  cd $$scratch/a && VEMRO_DRIVES=A=$$scratch/a,B=$$scratch/b $(CURDIR)/$(BUILD)/vemro $(ARGS)
+demo: configure
+	cmake --build $(BUILD) --target vemro demo_tree
+	bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
 
 bench: configure
 	cmake --build $(BUILD) --target vemro_bench

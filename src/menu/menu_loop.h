@@ -14,5 +14,13 @@ constexpr int edit_configuration = 996;
 constexpr int schedule_tool = 998;
 }  // namespace menu_result
 
+// Kept from one call of the loop to the next for the whole run.
+struct MenuState {
+    std::int16_t current_slot = 0;    // the highlighted slot
+    std::int16_t current_column = 3;  // its column: 3 even, 38 odd
+    std::int16_t last_key = -1;       // the key code read last; -1 none yet
+};
+extern MenuState menu_state;
+
 std::int16_t run_menu(std::int16_t slot_count);
 std::int16_t menu_loop(std::int16_t slot_count);
