@@ -53,8 +53,8 @@ void size_error(std::string& error, int columns, int rows) {
 
 // Gives the terminal its normal mode; the library's state is kept for a
 // take-back.
-void give_terminal_away(TerminalHolder next) {
-    terminal_signals_set_holder(next);
+void give_terminal_away() {
+    terminal_signals_set_held(false);
     if (!program_has_it) return;
     def_prog_mode();
     endwin();
@@ -62,7 +62,7 @@ void give_terminal_away(TerminalHolder next) {
     program_has_it = false;
 }
 
-void restore_terminal_at_exit() { give_terminal_away(TerminalHolder::nobody); }
+void restore_terminal_at_exit() { give_terminal_away(); }
 
 // An escape with a key right behind it is Alt with that key.
 HostKey next_host_key(int result, wint_t c) {
@@ -125,11 +125,11 @@ bool terminal_start(std::string& error) {
     started = true;
     program_has_it = true;
     terminal_signals_keep_reset_sequence();
-    terminal_signals_set_holder(TerminalHolder::program);
+    terminal_signals_set_held(true);
     std::atexit(restore_terminal_at_exit);
     if (COLS < screen_columns || LINES < min_screen_rows) {
         size_error(error, COLS, LINES);
-        give_terminal_away(TerminalHolder::nobody);
+        give_terminal_away();
         return false;
     }
     raw();
@@ -168,17 +168,14 @@ void terminal_output_tick() {
 
 void terminal_hand_over() {
     if (program_has_it) terminal_draw_update();
-    give_terminal_away(TerminalHolder::child);
+    give_terminal_away();
 }
 
 void terminal_take_back() {
     if (!started || program_has_it) return;
     reset_prog_mode();
     program_has_it = true;
-    terminal_signals_set_holder(TerminalHolder::program);
-    // What was written before the child ran has been seen; it is not
-    // repeated at the end.
-    machine.standard_error_record.clear();
+    terminal_signals_set_held(true);
     erase();
     terminal_draw_invalidate();
     terminal_draw_update();
@@ -191,13 +188,13 @@ void terminal_replace(const std::string& host_program, const ProgramEnd& end) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const bool had_it = program_has_it;
-    give_terminal_away(TerminalHolder::nobody);
+    give_terminal_away();
     execv(host_program.c_str(), argv.data());
     if (had_it) terminal_take_back();
 }
 
 void terminal_end(const ProgramEnd& end) {
-    give_terminal_away(TerminalHolder::nobody);
+    give_terminal_away();
     const std::string text = terminal_text_utf8(machine.standard_error_record);
     const char* bytes = text.data();
     std::size_t left = text.size();

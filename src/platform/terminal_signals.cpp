@@ -15,7 +15,7 @@ termios saved_settings;
 bool settings_saved = false;
 char reset_sequence[256] = "";
 std::size_t reset_length = 0;
-volatile sig_atomic_t holder = static_cast<int>(TerminalHolder::nobody);
+volatile sig_atomic_t held = 0;
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -39,11 +39,8 @@ void write_all(int fd, const char* bytes, std::size_t length) {
 }
 
 void on_ending_signal(int signal_number) {
-    // Ctrl-C or Ctrl-\ typed while a child program runs is the child's.
-    const auto now = static_cast<TerminalHolder>(holder);
-    if (now == TerminalHolder::child && (signal_number == SIGINT || signal_number == SIGQUIT)) return;
-    if (now == TerminalHolder::program) {
-        holder = static_cast<int>(TerminalHolder::nobody);
+    if (held) {
+        held = 0;
         if (settings_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
         write_all(STDOUT_FILENO, reset_sequence, reset_length);
     }
@@ -78,7 +75,7 @@ void terminal_signals_install() {
     for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
 }
 
-void terminal_signals_set_holder(TerminalHolder now) { holder = static_cast<int>(now); }
+void terminal_signals_set_held(bool now_held) { held = now_held; }
 
 void terminal_signals_restore_settings() {
     if (settings_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);

@@ -13,9 +13,8 @@ void terminal_signals_install();
 // terminal description (with common defaults); call once it is loaded.
 void terminal_signals_keep_reset_sequence();
 
-enum class TerminalHolder { nobody, program, child };
-// Who has the terminal: a signal restores it only while the program has it,
-// and leaves Ctrl-C and Ctrl-\ to a child that has it.
-void terminal_signals_set_holder(TerminalHolder holder);
+// Whether the program has the terminal in its own mode: a signal restores
+// the terminal only then (not while a child program has it, nor after the end).
+void terminal_signals_set_held(bool held);
 // Puts the saved settings back on the terminal.
 void terminal_signals_restore_settings();
