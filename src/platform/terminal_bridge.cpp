@@ -151,15 +151,15 @@ void terminal_attach_hooks() {
     machine.hooks.end = terminal_end;
 }
 
+// Every read ends when the library has nothing left, so whatever has not
+// been read yet is still waiting on the terminal itself: one poll tells.
 void terminal_pump(int wait_ms) {
     if (!program_has_it) return;
     terminal_draw_update();
-    if (read_waiting_keys() > 0 || wait_ms == 0) return;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, wait_ms < 0 ? -1 : wait_ms) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        raise(SIGHUP);  // the terminal is gone
-    }
-    read_waiting_keys();
+    const int ready = poll(&input, 1, wait_ms < 0 ? -1 : wait_ms);
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
+    if (ready != 0) read_waiting_keys();  // keys, or a signal such as a resize
 }
 
 void terminal_output_tick() {
