@@ -25,7 +25,37 @@ namespace {
 bool started = false;       // the terminal library runs
 bool program_has_it = false;  // and the terminal is in the program's mode
 
+// The terminal's size from the system, without starting anything.
+bool terminal_size(int& columns, int& rows) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
 constexpr std::int64_t output_refresh_ms = 30;
+
+// Set by SIGWINCH; the size is taken on at the next pump. The handler is ours
+// rather than the library's so that a resize while the program is busy, or
+// while a child has the terminal, is not lost.
+volatile sig_atomic_t resized = 0;
+
+void on_resize(int) { resized = 1; }
+
+void take_new_size() {
+    resized = 0;
+    int columns = 0, rows = 0;
+    if (terminal_size(columns, rows)) resize_term(rows, columns);
+    erase();
+    terminal_draw_invalidate();
+}
+
+// Draws what changed, at the terminal's current size.
+void bring_terminal_up_to_date() {
+    if (resized) take_new_size();
+    terminal_draw_update();
+}
 
 // ncursesw needs a UTF-8 character type; without one from the environment
 // (LANG unset or C) the C library's own UTF-8 locale stands in.
@@ -35,14 +65,6 @@ void use_utf8_locale() {
     if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
-// The terminal's size from the system, without starting anything.
-bool terminal_size(int& columns, int& rows) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-    columns = size.ws_col;
-    rows = size.ws_row;
-    return true;
-}
 
 void size_error(std::string& error, int columns, int rows) {
     char message[160];
@@ -80,12 +102,6 @@ int read_waiting_keys() {
     int count = 0;
     wint_t c = 0;
     for (int result = get_wch(&c); result != ERR; result = get_wch(&c)) {
-        if (result == KEY_CODE_YES && c == KEY_RESIZE) {
-            erase();
-            terminal_draw_invalidate();
-            terminal_draw_update();
-            continue;
-        }
         KeyEvent event;
         if (terminal_key_value(next_host_key(result, c), event)) {
             push_key(event);
@@ -117,6 +133,10 @@ bool terminal_start(std::string& error) {
     use_utf8_locale();
     terminal_signals_save_settings();
     terminal_signals_install();
+    struct sigaction resize_action{};
+    resize_action.sa_handler = on_resize;
+    sigemptyset(&resize_action.sa_mask);
+    sigaction(SIGWINCH, &resize_action, nullptr);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         error = "the terminal type is unknown (TERM)";
@@ -155,19 +175,21 @@ void terminal_attach_hooks() {
 // been read yet is still waiting on the terminal itself: one poll tells.
 void terminal_pump(int wait_ms) {
     if (!program_has_it) return;
-    terminal_draw_update();
+    bring_terminal_up_to_date();
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, wait_ms < 0 ? -1 : wait_ms);
     if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
-    if (ready != 0) read_waiting_keys();  // keys, or a signal such as a resize
+    if (ready > 0) read_waiting_keys();
+    if (resized) bring_terminal_up_to_date();
 }
 
 void terminal_output_tick() {
-    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= output_refresh_ms) terminal_draw_update();
+    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= output_refresh_ms)
+        bring_terminal_up_to_date();
 }
 
 void terminal_hand_over() {
-    if (program_has_it) terminal_draw_update();
+    if (program_has_it) bring_terminal_up_to_date();
     give_terminal_away();
 }
 
@@ -178,7 +200,7 @@ void terminal_take_back() {
     terminal_signals_set_held(true);
     erase();
     terminal_draw_invalidate();
-    terminal_draw_update();
+    bring_terminal_up_to_date();
 }
 
 void terminal_replace(const std::string& host_program, const ProgramEnd& end) {

@@ -16,4 +16,22 @@ wait_for_text shrink "ＶEMRO" && wait_for_text shrink "テスト構成" || fail
 tm capture-pane -p -t shrink | grep -q "needs at least" && fail "shrink: the message stayed"
 tm send-keys -t shrink Escape
 check_ended shrink 1
+
+# A resize while a child program has the terminal counts when it is back.
+cat > "$work/child.sh" <<CHILD
+#!/bin/sh
+touch $work/child.started
+for i in \$(seq 100); do [ -e $work/child.go ] && exit 0; sleep 0.1; done
+CHILD
+chmod +x "$work/child.sh"
+start_menu child SHELL="$work/child.sh" --
+tm send-keys -t child F8
+for _ in $(seq 100); do [ -e "$work/child.started" ] && break; sleep 0.1; done
+tm resize-window -t child -x 70 -y 20
+touch "$work/child.go"
+wait_for_text child "VEMRO needs at least 80 x 30" || fail "child: no message; the pane shows: $(tm capture-pane -p -t child)"
+tm resize-window -t child -x 100 -y 30
+wait_for_text child "ＶEMRO" || fail "child: the menu did not come back"
+tm send-keys -t child Escape
+check_ended child 1
 finish
