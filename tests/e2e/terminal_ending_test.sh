@@ -16,6 +16,10 @@ chmod +x "$work/child.sh"
 start_menu escape
 wait_for_text escape "テスト構成" || fail "escape: the configuration's name is not shown"
 wait_for_text escape "────" || fail "escape: no separator line"
+# The title bar is reversed white, the slot letters yellow (bright or not).
+screen=$(tm capture-pane -e -p -t escape)
+grep -qE $'\e\\[7m(\e\\[[0-9;]*m)*  ＶEMRO' <<< "$screen" || fail "escape: the title bar is not reversed"
+grep -qE $'\e\\[(33|93)mB' <<< "$screen" || fail "escape: the slot letter B is not yellow"
 tm send-keys -t escape Escape
 check_ended escape 1
 
