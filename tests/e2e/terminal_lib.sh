@@ -35,10 +35,11 @@ sjis_file() {
     printf '%b' "$2" | iconv -f UTF-8 -t CP932 | sed 's/$/\r/' > "$1"
 }
 
-# A fresh drive A: with one configuration booting from A:, and no count-down.
+# A fresh drive A: with two configurations booting from A: (B with a
+# password), and no count-down.
 make_drive() {
     rm -rf "$work/a"
-    sjis_file "$work/a/VEMRO.DAT" '^DEF_START\n/T 0\n^DEF_END\n*テスト構成\nFILES=20\n#\nECHO HI\n&A\n'
+    sjis_file "$work/a/VEMRO.DAT" '^DEF_START\n/T 0\n^DEF_END\n*テスト構成\nFILES=20\n#\nECHO HI\n&A\n*保護構成\n$secret\nFILES=20\n&A\n'
     sjis_file "$work/a/IO.SYS" 'system\n'
     sjis_file "$work/a/CONFIG.SYS" 'FILES=10\n'
     sjis_file "$work/a/AUTOEXEC.BAT" 'ECHO OLD\n'

@@ -10,4 +10,11 @@ for signal in TERM HUP INT SEGV; do
     check_ended "$name" $((128 + $(kill -l "$signal")))
     grep -q . "$work/$name.err" && fail "$name: standard error: $(cat "$work/$name.err")"
 done
+# The built-in alarm writes without end and never waits: its output still
+# reaches the terminal, and a signal still ends it cleanly.
+start_menu alarm
+tm send-keys -t alarm B wrong Enter B wrong Enter B wrong Enter
+wait_for_text alarm "DENGER!   DENGER!" || fail "alarm: no alarm on the screen: $(tm capture-pane -p -t alarm)"
+kill -s TERM "$(cat "$work/alarm.pid")"
+check_ended alarm 143
 finish
