@@ -19,17 +19,17 @@ const std::string definitions =
     "*End of File\n";
 
 // Boots the drive: mounts the drives, makes the boot drive current and runs
-// its AUTOEXEC.BAT. False when dosbox could not be run.
-bool boot_in_dosbox(const InProcessMachine& m, char boot_drive) {
-    const std::string home = m.root + "/home";
+// its AUTOEXEC.BAT (drive X in root/x). False when dosbox could not be run.
+bool boot_in_dosbox(const std::string& root, char boot_drive) {
+    const std::string home = root + "/home";
     std::filesystem::create_directories(home);
     std::string command = "HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox";
     for (char d : {'A', 'B'}) {
-        const std::string dir = m.root + "/" + static_cast<char>(d - 'A' + 'a');
+        const std::string dir = root + "/" + static_cast<char>(d - 'A' + 'a');
         if (std::filesystem::is_directory(dir))
             command += std::string(" -c 'mount ") + d + " \"" + dir + "\"'";
     }
-    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + m.root +
+    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + root +
                "/dosbox.log' 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -67,7 +67,7 @@ TEST(DosRoundTrip, TheNextBootRestoresTheFilesAndRunsTheConfiguration) {
         choose_drive(c.entry, c.drive);
         ASSERT_FALSE(switch_entry(c.entry)) << machine.standard_error_record;
 
-        ASSERT_TRUE(boot_in_dosbox(m, c.drive == 0 ? 'A' : 'B')) << "see " << m.root << "/dosbox.log";
+        ASSERT_TRUE(boot_in_dosbox(m.root, c.drive == 0 ? 'A' : 'B')) << "see " << m.root << "/dosbox.log";
 
         EXPECT_EQ(file_present(m, drive + "AUTOEXEC.BAT"), c.had_autoexec);
         if (c.had_autoexec) {
@@ -87,6 +87,26 @@ TEST(DosRoundTrip, TheNextBootRestoresTheFilesAndRunsTheConfiguration) {
         }
         EXPECT_TRUE(file_present(m, drive + "END.TXT")) << "the end command ran";
     }
+}
+
+// A whole run: the count-down chooses the first configuration, the program
+// switches and resets; the next boot brings the previous files back.
+TEST(DosRoundTrip, AfterAWholeRun) {
+    ASSERT_EQ(std::system("command -v dosbox > /dev/null 2>&1"), 0) << "dosbox is needed: apt-get install dosbox";
+    Scenario s;
+    s.files["A:\\VEMRO.DAT"] = crlf(definitions);
+    s.files["A:\\IO.SYS"] = "";
+    s.files["A:\\AUTOEXEC.BAT"] = crlf("A:\\VEMRO.EXE\n");
+    s.files["A:\\CONFIG.SYS"] = crlf("FILES=20\n");
+    const RunResult r = run_scenario(s);
+    ASSERT_EQ(r.end.how, EndKind::reset) << r.screen.dump();
+
+    ASSERT_TRUE(boot_in_dosbox(r.root, 'A')) << "see " << r.root << "/dosbox.log";
+    EXPECT_EQ(r.file("A:\\AUTOEXEC.BAT"), crlf("A:\\VEMRO.EXE\n"));
+    EXPECT_EQ(r.file("A:\\CONFIG.SYS"), crlf("FILES=20\n"));
+    EXPECT_FALSE(r.exists("A:\\VEMRO_A.TMP"));
+    EXPECT_FALSE(r.exists("A:\\VEMRO_C.TMP"));
+    EXPECT_TRUE(r.exists("A:\\PLAIN.TXT"));
 }
 
 }  // namespace
