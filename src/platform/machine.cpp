@@ -2,6 +2,7 @@
 // waiting and the ways a run ends.
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,12 +47,23 @@ void end_program(const ProgramEnd& end) {
     std::exit(end.status);
 }
 
-// Waits until the clock has moved on by the given time; keys arriving
-// meanwhile stay queued.
+// Waits until the clock has moved on by the given time. A pump may return at
+// once while a key is queued, so the queued keys are held aside during the
+// wait and put back in front of those that arrive meanwhile.
 void delay_ms(int milliseconds) {
+    constexpr int capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
+    KeyEvent held[capacity];
+    int held_count = machine.key_count;
+    std::copy(machine.keys, machine.keys + held_count, held);
+    machine.key_count = 0;
     std::int64_t target = machine_local_ms() + milliseconds;
-    for (std::int64_t now = machine_local_ms(); now < target; now = machine_local_ms())
+    for (std::int64_t now = machine_local_ms(); now < target; now = machine_local_ms()) {
         machine_pump(static_cast<int>(target - now));
+        for (int i = 0; i < machine.key_count && held_count < capacity; ++i) held[held_count++] = machine.keys[i];
+        machine.key_count = 0;
+    }
+    std::copy(held, held + held_count, machine.keys);
+    machine.key_count = held_count;
 }
 
 void sound_on(int hertz) {
