@@ -251,9 +251,12 @@ TEST_F(Reader, OptionBlockLayouts) {
     EXPECT_EQ(systems.entries[0].line_number, 3);
     EXPECT_EQ(m.screen().text(1, 3, 10), "  A:After ");
 
-    // No option block: counted from the beginning again.
+    // No option block: counted from the beginning again. Without
+    // "*End of File" the free letters still stand each at its own place.
     read("one\n*A\n");
     EXPECT_EQ(systems.entries[0].line_number, 2);
+    EXPECT_EQ(m.screen().text(1, 3, 80), list_row("A:A", "B:"));
+    EXPECT_EQ(m.screen().text(1, 15, 80), list_row("Y:", "Z:"));
 
     // "^L=" is honoured while no fast-start file is written, up to "*End of File".
     read("*A\n^L=40\n*End of File\n^L=50\n", {"/F"});
