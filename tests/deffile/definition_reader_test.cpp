@@ -48,6 +48,7 @@ struct Reader : testing::Test {
     // that the definition file itself is read.
     std::int16_t read(const std::string& text, std::vector<std::string> args = {"/F"}) {
         m.write_file("A:\\VEMRO.DAT", crlf(text));
+        screen_clear(machine.screen);
         return run_reader_pass(args);
     }
 };
@@ -79,8 +80,6 @@ TEST_F(Reader, ExampleFileStateAndList) {
     EXPECT_EQ(screen.attribute_at(38, 15), 14);
 
     // With option N only the configurations read are offered and drawn.
-    m.screen();
-    screen_clear(machine.screen);
     EXPECT_EQ(read(example_file, {"/F", "/N"}), 2);
     EXPECT_EQ(systems.entries[25].line_number, 17);
     EXPECT_EQ(m.screen().text(1, 3, 80), list_row("A:MS-DOS standard", "B:Utilities from floppy"));
