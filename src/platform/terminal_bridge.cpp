@@ -22,8 +22,10 @@
 
 namespace {
 
-bool started = false;       // the terminal library runs
+bool started = false;         // the terminal library runs
 bool program_has_it = false;  // and the terminal is in the program's mode
+
+constexpr std::int64_t output_refresh_ms = 30;
 
 // The terminal's size from the system, without starting anything.
 bool terminal_size(int& columns, int& rows) {
@@ -34,14 +36,19 @@ bool terminal_size(int& columns, int& rows) {
     return true;
 }
 
-constexpr std::int64_t output_refresh_ms = 30;
-
 // Set by SIGWINCH; the size is taken on at the next pump. The handler is ours
 // rather than the library's so that a resize while the program is busy, or
 // while a child has the terminal, is not lost.
 volatile sig_atomic_t resized = 0;
 
 void on_resize(int) { resized = 1; }
+
+void install_resize_handler() {
+    struct sigaction action{};
+    action.sa_handler = on_resize;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+}
 
 void take_new_size() {
     resized = 0;
@@ -64,7 +71,6 @@ void use_utf8_locale() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
     if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) setlocale(LC_CTYPE, "en_US.UTF-8");
 }
-
 
 void size_error(std::string& error, int columns, int rows) {
     char message[160];
@@ -97,18 +103,13 @@ HostKey next_host_key(int result, wint_t c) {
     return key;
 }
 
-// Reads every key that waits; returns how many arrived.
-int read_waiting_keys() {
-    int count = 0;
+// Reads every key that waits into the keyboard.
+void read_waiting_keys() {
     wint_t c = 0;
     for (int result = get_wch(&c); result != ERR; result = get_wch(&c)) {
         KeyEvent event;
-        if (terminal_key_value(next_host_key(result, c), event)) {
-            push_key(event);
-            ++count;
-        }
+        if (terminal_key_value(next_host_key(result, c), event)) push_key(event);
     }
-    return count;
 }
 
 }  // namespace
@@ -133,10 +134,7 @@ bool terminal_start(std::string& error) {
     use_utf8_locale();
     terminal_signals_save_settings();
     terminal_signals_install();
-    struct sigaction resize_action{};
-    resize_action.sa_handler = on_resize;
-    sigemptyset(&resize_action.sa_mask);
-    sigaction(SIGWINCH, &resize_action, nullptr);
+    install_resize_handler();
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         error = "the terminal type is unknown (TERM)";
