@@ -145,6 +145,12 @@ bool terminal_start(std::string& error) {
     terminal_signals_keep_reset_sequence();
     terminal_signals_set_held(true);
     std::atexit(restore_terminal_at_exit);
+    const char* cursor_address = tigetstr("cup");
+    if (cursor_address == nullptr || cursor_address == reinterpret_cast<const char*>(-1)) {
+        error = "the terminal cannot place the cursor (TERM)";
+        give_terminal_away();
+        return false;
+    }
     if (COLS < screen_columns || LINES < min_screen_rows) {
         size_error(error, COLS, LINES);
         give_terminal_away();

@@ -20,6 +20,13 @@ wait_for_text escape "────" || fail "escape: no separator line"
 screen=$(tm capture-pane -e -p -t escape)
 grep -qE $'\e\\[7m(\e\\[[0-9;]*m)*  ＶEMRO' <<< "$screen" || fail "escape: the title bar is not reversed"
 grep -qE $'\e\\[(33|93)mB' <<< "$screen" || fail "escape: the slot letter B is not yellow"
+# A dialog drawn over the list and closed again leaves the list as it was.
+before=$(tm capture-pane -p -t escape | sed -n 3,16p)
+tm send-keys -t escape B
+wait_for_text escape "Password" || fail "escape: no password dialog"
+tm send-keys -t escape Escape
+wait_for_no_text escape "Password" || fail "escape: the dialog did not close"
+[ "$(tm capture-pane -p -t escape | sed -n 3,16p)" = "$before" ] || fail "escape: the list is not as before the dialog"
 tm send-keys -t escape Escape
 check_ended escape 1
 

@@ -81,6 +81,15 @@ wait_for_text() {
     return 1
 }
 
+# wait_for_no_text NAME TEXT: true once the pane no longer shows TEXT.
+wait_for_no_text() {
+    for _ in $(seq 100); do
+        tm capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_for_end NAME: true once the run has ended and the pane recorded it.
 wait_for_end() {
     for _ in $(seq 100); do

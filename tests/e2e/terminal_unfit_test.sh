@@ -1,12 +1,17 @@
-# A terminal smaller than 80 x 25 gets a clear message instead of a garbled
-# screen: at start the program does not begin; while it runs, the message
-# stands in for the screen until the terminal is big enough again.
+# A terminal that cannot show the screen gets a clear message instead of a
+# garbled screen. Too small (below 80 x 25) or without cursor addressing at
+# start: the program does not begin. Made too small while it runs: the
+# message stands in for the screen until the terminal is big enough again.
 source "$(dirname "$0")/terminal_lib.sh"
 make_drive
 
 run_width=70 run_height=20 start_run small
 check_ended small 1
 grep -q "needs at least 80 columns and 25 rows" "$work/small.err" || fail "small: standard error: $(cat "$work/small.err")"
+
+start_run dumb TERM=dumb --
+check_ended dumb 1
+grep -q "cannot place the cursor" "$work/dumb.err" || fail "dumb: standard error: $(cat "$work/dumb.err")"
 
 start_menu shrink
 tm resize-window -t shrink -x 70 -y 20
