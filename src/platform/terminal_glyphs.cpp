@@ -9,23 +9,26 @@ namespace {
 constexpr char32_t unknown_narrow = U'?';
 constexpr char32_t unknown_wide = U'？';
 
-// The half-width graphic codes 0x86 0x40 to 0x9E: lines first, then the
-// corners in groups of four, the tees in groups of eight and the crosses.
+// Position of a trail byte in its row of 94 codes (0x40 to 0x9E without 0x7F).
+int row_index(int trail) { return trail - 0x40 - (trail > 0x7F ? 1 : 0); }
+
+// The half-width graphic codes. Lead 0x85 with a trail up to 0x9E holds the
+// ASCII characters "!" to "~" in order; lead 0x86 the box pieces: lines first,
+// then the corners in groups of four, the tees in groups of eight and the
+// crosses.
 char32_t half_width_graphic(std::uint16_t code) {
-    if (code >> 8 == 0x85) return unknown_narrow;
     const int trail = code & 0xFF;
-    if (trail <= 0x45) return U'─';
-    if (trail <= 0x51) return U'│';
-    if (trail <= 0x55) return U'┌';
-    if (trail <= 0x59) return U'┐';
-    if (trail <= 0x5D) return U'└';
-    if (trail <= 0x61) return U'┘';
-    if (trail <= 0x69) return U'├';
-    if (trail <= 0x71) return U'┤';
-    if (trail <= 0x79) return U'┬';
-    if (trail <= 0x81) return U'┴';
-    if (trail <= 0x91) return U'┼';
-    return U'▒';
+    if (trail < 0x40 || trail > 0x9E) return unknown_narrow;
+    const int index = row_index(trail);
+    if (code >> 8 == 0x85) return static_cast<char32_t>(U'!' + index);
+    static constexpr struct {
+        int last;
+        char32_t glyph;
+    } pieces[] = {{5, U'─'},  {17, U'│'}, {21, U'┌'}, {25, U'┐'}, {29, U'└'}, {33, U'┘'},
+                  {41, U'├'}, {49, U'┤'}, {57, U'┬'}, {65, U'┴'}, {81, U'┼'}, {93, U'▒'}};
+    for (const auto& piece : pieces)
+        if (index <= piece.last) return piece.glyph;
+    return unknown_narrow;
 }
 
 // A double-byte code through CP932; 0 when it has no character.

@@ -1,7 +1,8 @@
 // Characters of the text screen on a Unicode terminal. A cell code is one
 // byte (ASCII, half-width katakana) or a Shift-JIS double-byte code; the
 // half-width graphic codes (lead 0x85, or 0x86 with a trail below 0x9F) have
-// no Unicode counterpart of their own and are shown as box-drawing glyphs.
+// no Unicode counterpart of their own: they are shown as the ASCII characters
+// (0x85) and the box-drawing glyphs (0x86) they stand for.
 #pragma once
 
 #include <cstdint>
