@@ -54,7 +54,6 @@ void take_new_size() {
     resized = 0;
     int columns = 0, rows = 0;
     if (terminal_size(columns, rows)) resize_term(rows, columns);
-    erase();
     terminal_draw_invalidate();
 }
 
@@ -202,7 +201,6 @@ void terminal_take_back() {
     reset_prog_mode();
     program_has_it = true;
     terminal_signals_set_held(true);
-    erase();
     terminal_draw_invalidate();
     bring_terminal_up_to_date();
 }

@@ -24,7 +24,6 @@ bool too_small_shown = false;
 std::uint64_t bells_rung = 0;
 std::int64_t last_bell_ms = -1000;
 std::int64_t last_update_ms = 0;
-bool bright_colours = false;
 
 constexpr std::int64_t bell_interval_ms = 200;
 
@@ -134,7 +133,7 @@ std::int64_t terminal_steady_ms() {
 void terminal_draw_begin() {
     if (has_colors()) {
         start_color();
-        bright_colours = COLORS >= 16;
+        const bool bright_colours = COLORS >= 16;
         for (short colour = 0; colour < 8; ++colour) {
             const short foreground = bright_colours && colour != COLOR_BLACK ? static_cast<short>(colour + 8) : colour;
             init_pair(static_cast<short>(1 + colour), foreground, COLOR_BLACK);
@@ -145,7 +144,9 @@ void terminal_draw_begin() {
 }
 
 void terminal_draw_invalidate() {
+    erase();
     shown_valid = false;
+    too_small_shown = false;
     shown_cursor = ShownCursor{};
     cursor_mode = -1;
     clearok(curscr, TRUE);
@@ -160,11 +161,6 @@ void terminal_draw_update() {
     if (!terminal_big_enough()) {
         show_too_small();
         return;
-    }
-    if (too_small_shown) {
-        erase();
-        too_small_shown = false;
-        shown_valid = false;
     }
     bool changed = false;
     for (int r = 0; r < machine.screen.rows; ++r) changed = draw_row(r) || changed;

@@ -12,8 +12,8 @@ void terminal_draw_begin();
 // Brings the terminal up to date with the text screen, and rings the bell
 // once for BEL characters written since the last ring (at most every 200 ms).
 void terminal_draw_update();
-// Forgets what the terminal shows, so the next update draws everything
-// (after a child program used the terminal, or a resize).
+// Forgets what the terminal shows, so the next update clears it and draws
+// everything (after a child program used the terminal, or a resize).
 void terminal_draw_invalidate();
 // Milliseconds of a steady clock when the terminal was last brought up to date.
 std::int64_t terminal_draw_last_ms();

@@ -16,6 +16,8 @@ grep -q "cannot place the cursor" "$work/dumb.err" || fail "dumb: standard error
 start_menu shrink
 tm resize-window -t shrink -x 70 -y 20
 wait_for_text shrink "VEMRO needs at least 80 x 30" || fail "shrink: no message; the pane shows: $(tm capture-pane -p -t shrink)"
+tm resize-window -t shrink -x 60 -y 20
+wait_for_text shrink "is 60 x 20" || fail "shrink: the message does not follow the size: $(tm capture-pane -p -t shrink)"
 tm resize-window -t shrink -x 100 -y 30
 wait_for_text shrink "ＶEMRO" && wait_for_text shrink "テスト構成" || fail "shrink: the menu did not come back"
 tm capture-pane -p -t shrink | grep -q "needs at least" && fail "shrink: the message stayed"
