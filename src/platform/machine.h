@@ -66,8 +66,18 @@ struct FileFaults {
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
 };
 
+// The console driver's escape sequence being read, kept across writes so a
+// sequence may be split between two of them.
+struct ConsoleDriverState {
+    bool in_sequence = false;
+    char bytes[16] = {};  // what followed the escape, final byte included
+    int length = 0;
+    bool too_long = false;  // more than bytes holds: read to its end without effect
+};
+
 struct Machine {
     TextScreen screen;
+    ConsoleDriverState console_driver;
     bool function_key_line_shown = true;  // the system shows its function-key line
     bool cursor_visible = true;
     bool break_check = true;

@@ -8,7 +8,7 @@ struct CalendarState {
     std::int16_t month;
     std::int16_t first_day;
     std::int16_t days_in_month;
-    std::int16_t weekday_of[32 + 10];  // index = day (1-based), then the next month's days 1-10
+    std::int16_t weekday_of[32 + 10];  // [day] for days 1 to days_in_month, then [days_in_month + k] for the next month's day k (1-10)
 };
 
 extern CalendarState calendar_state;

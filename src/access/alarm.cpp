@@ -1,0 +1,18 @@
+// The alarm after three wrong passwords: the user's alarm program, after
+// which the program ends with status 1 whatever the alarm's own status; or
+// the built-in red warning with the bell, forever, reading no key.
+#include "access/alarm.h"
+
+#include "console/screen_toolkit.h"
+#include "control/program_state.h"
+#include "platform/machine.h"
+#include "platform/programs.h"
+
+void raise_alarm() {
+    if (settings.alarm_program[0] != '\0') {
+        run_command_line(settings.alarm_program);
+        end_program(ProgramEnd{EndKind::exit, 1, {}, {}});
+    }
+    write_coloured("\x1b[31m\n");
+    for (;;) write_coloured("\aDENGER!   ");
+}

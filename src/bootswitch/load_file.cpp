@@ -1,0 +1,47 @@
+// The files named by "@LOAD" lines, copied into a start-up file.
+#include <cstring>
+
+#include "bootswitch/checked_files.h"
+#include "bootswitch/fatal_error.h"
+#include "bootswitch/startup_files.h"
+#include "common/bounded_text.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+bool is_ascii_letter_or_digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The name after the first "=", from its first letter or digit on; nullptr
+// when the line has no "=" or nothing after it names a file.
+const char* load_file_name(const char* line) {
+    const char* name = std::strchr(line, '=');
+    if (name == nullptr) return nullptr;
+    while (*name != '\0' && !is_ascii_letter_or_digit(*name)) ++name;
+    return *name == '\0' ? nullptr : name;
+}
+
+}  // namespace
+
+void copy_load_file(char* line, DosFile* output, int as_labels) {
+    if (char* line_end = std::strchr(line, '\n')) *line_end = '\0';
+
+    // A line that names no file, or a name too long for its field, is a file
+    // that cannot be found: a cut name could open another file.
+    const char* found = load_file_name(line);
+    char name[50];
+    if (found == nullptr || std::strlen(found) >= sizeof name) fatal_error(55);
+    copy_text(name, found);
+
+    DosFile* input = dos_open_read(name);
+    if (input == nullptr) fatal_error(55);
+    char text[256];
+    while (dos_read_line(input, text)) {
+        if (as_labels == 1)
+            write_label_or_fail(output, text);
+        else
+            write_or_fail(output, text);
+    }
+    close_read_file(input);
+}

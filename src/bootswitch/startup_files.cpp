@@ -1,0 +1,176 @@
+// Start-up file rewriting. The boot drive's CONFIG.SYS and AUTOEXEC.BAT are
+// moved aside as VEMRO_C.TMP and VEMRO_A.TMP; the configuration's CONFIG.SYS,
+// the restart batch and a hand-over AUTOEXEC.BAT are written. On the next
+// boot the restart batch puts the previous files back and runs the
+// configuration's AUTOEXEC lines. Nothing is undone on a failure.
+//
+// The configuration's section is read in 128-byte pieces: the lines after
+// its "*" header up to a "#" line are the CONFIG part, the lines after that
+// up to an "&", "$" or "*" line or a ">>>" block are the AUTOEXEC part. The
+// end of the file ends every part.
+#include "bootswitch/startup_files.h"
+
+#include <cstring>
+
+#include "bootswitch/checked_files.h"
+#include "bootswitch/fatal_error.h"
+#include "common/bounded_text.h"
+#include "control/program_state.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr const char* erase_echo = "ECHO OFF\nECHO \x1b" "M\x1b[2K\n";
+
+struct RootPaths {
+    char config[128];
+    char autoexec[128];
+    char config_moved[128];
+    char autoexec_moved[128];
+};
+
+struct Outputs {
+    DosFile* batch;
+    DosFile* config;
+    bool list_config;
+};
+
+bool starts_with(const char* line, const char* prefix) {
+    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+void root_path(char (&path)[128], const char* name) {
+    format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name);
+}
+
+void move_aside(const char* from, const char* to) {
+    if (!dos_rename(from, to)) fatal_error(52);
+}
+
+// Reads up to and including the (entry + 1)-th line that begins with "*".
+void skip_to_header(DosFile* definitions, int entry, char (&line)[128]) {
+    int headers = 0;
+    while (headers < entry + 1 && dos_read_line(definitions, line))
+        if (line[0] == '*') ++headers;
+}
+
+void write_batch_head(DosFile* batch, bool had_autoexec, bool had_config, bool list) {
+    write_or_fail(batch, ":======  VEMRO ReStartUp BAT  ======:\n");
+    write_or_fail(batch, erase_echo);
+    write_or_fail(batch, "DEL AUTOEXEC.BAT\n");
+    write_or_fail(batch, "DEL CONFIG.SYS\n");
+    if (had_autoexec) write_or_fail(batch, "REN VEMRO_A.TMP AUTOEXEC.BAT\n");
+    if (had_config) write_or_fail(batch, "REN VEMRO_C.TMP CONFIG.SYS\n");
+    write_or_fail(batch, "ECHO ON\n");
+    if (list) write_or_fail(batch, ":========  CONFIG.SYS内容  =========:\n");
+}
+
+// Copies the CONFIG part; true when it ended at the "#" separator line,
+// which is then left in line.
+bool copy_config_part(DosFile* definitions, const Outputs& out, char (&line)[128]) {
+    while (dos_read_line(definitions, line)) {
+        if (line[0] == ';') continue;
+        if (line[0] == '#') return true;
+        if (line[0] == '@') {
+            upper_case_ascii(line);
+            if (std::strstr(line, "@LOAD") != nullptr) {
+                copy_load_file(line, out.config, 0);
+                if (out.list_config) copy_load_file(line, out.batch, 1);
+            }
+            continue;
+        }
+        write_or_fail(out.config, line);
+        if (out.list_config) write_label_or_fail(out.batch, line);
+    }
+    return false;
+}
+
+// "#@..." gives one AUTOEXEC line: the text from the "@" on.
+void copy_separator_line(char* line, DosFile* batch) {
+    if (line[1] != '@') return;
+    upper_case_ascii(line);
+    if (std::strstr(line, "@LOAD") != nullptr)
+        copy_load_file(line, batch, 0);
+    else
+        write_or_fail(batch, line + 1);
+}
+
+void skip_description_block(DosFile* definitions, char (&line)[128]) {
+    while (dos_read_line(definitions, line))
+        if (starts_with(line, "<<<")) return;
+}
+
+void copy_autoexec_part(DosFile* definitions, DosFile* batch, char (&line)[128]) {
+    while (dos_read_line(definitions, line)) {
+        if (line[0] == ';') continue;
+        if (line[0] == '@') {
+            upper_case_ascii(line);
+            if (std::strstr(line, "@LOAD") != nullptr)
+                copy_load_file(line, batch, 0);
+            else
+                write_or_fail(batch, line);
+            continue;
+        }
+        if (line[0] == '&' || line[0] == '$' || line[0] == '*') return;
+        if (starts_with(line, ">>>")) {
+            skip_description_block(definitions, line);
+            return;
+        }
+        write_or_fail(batch, line);
+    }
+}
+
+void write_hand_over(const char* path, bool on_start_drive) {
+    DosFile* autoexec = create_or_fail(path);
+    write_or_fail(autoexec, erase_echo);
+    if (on_start_drive) {
+        write_or_fail(autoexec, paths.restart_batch_path);
+        write_or_fail(autoexec, "\n");
+    } else {
+        write_or_fail(autoexec, "AUTO_RUN.BAT\n");
+    }
+    close_or_fail(autoexec);
+}
+
+}  // namespace
+
+void write_startup_files(int entry) {
+    const bool on_start_drive = systems.entries[entry].boot_drive == run_state.start_drive;
+    if (!on_start_drive) root_path(paths.restart_batch_path, "AUTO_RUN.BAT");
+
+    RootPaths root;
+    root_path(root.config, "CONFIG.SYS");
+    root_path(root.autoexec, "AUTOEXEC.BAT");
+    root_path(root.config_moved, "VEMRO_C.TMP");
+    root_path(root.autoexec_moved, "VEMRO_A.TMP");
+
+    const bool had_autoexec = dos_file_exists(root.autoexec);
+    const bool had_config = dos_file_exists(root.config);
+    if (had_autoexec) move_aside(root.autoexec, root.autoexec_moved);
+    if (had_config) move_aside(root.config, root.config_moved);
+
+    DosFile* definitions = dos_open_read(paths.definition_path);
+    if (definitions == nullptr) fatal_error(53);
+    char line[128];
+    skip_to_header(definitions, entry, line);
+
+    Outputs out{nullptr, nullptr, (settings.file_flags & list_config) != 0};
+    out.batch = create_or_fail(paths.restart_batch_path);
+    write_batch_head(out.batch, had_autoexec, had_config, out.list_config);
+
+    out.config = create_or_fail(root.config);
+    const bool separated = copy_config_part(definitions, out, line);
+    close_or_fail(out.config);
+    write_or_fail(out.batch, ":===================================:\n");
+
+    if (separated) {
+        copy_separator_line(line, out.batch);
+        copy_autoexec_part(definitions, out.batch, line);
+    }
+    write_or_fail(out.batch, settings.end_command);
+    write_or_fail(out.batch, "\n");
+    close_or_fail(out.batch);
+    close_read_file(definitions);
+
+    write_hand_over(root.autoexec, on_start_drive);
+}

@@ -1,0 +1,93 @@
+// Writing the fast-start file and the test whether it is current.
+#include "deffile/fast_start.h"
+
+#include <cstring>
+
+#include "common/bounded_text.h"
+#include "deffile/line_text.h"
+
+namespace {
+
+// Reads on to the "*End of File" line, passing over description blocks as
+// the reader does, and checks the complete "^L=" line behind it.
+bool has_end_of_file_line(DosFile* file) {
+    char line[line_piece_size];
+    while (dos_read_line(file, line)) {
+        if (starts_with(line, ">>>")) {
+            char piece[block_piece_size];
+            while (dos_read_line(file, piece))
+                if (starts_with(piece, "<<<")) break;
+            continue;
+        }
+        if (line[0] == '*' && std::strstr(line, "*End of File") != nullptr) {
+            if (!dos_read_line(file, line)) return false;
+            const std::size_t length = std::strlen(line);
+            return starts_with(line, "^L=") && line[length - 1] == '\n';
+        }
+    }
+    return false;
+}
+
+void write_line(FastStartWriter& writer, const char* text) {
+    if (writer.file == nullptr || writer.failed) return;
+    if (!dos_write_text(writer.file, text)) writer.failed = true;
+}
+
+// Leaves an empty file behind, which is never current.
+void empty_fast_start(const char* path) {
+    DosFile* file = dos_create(path);
+    if (file != nullptr) dos_close(file);
+}
+
+}  // namespace
+
+bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp) {
+    DosFile* file = dos_open_read(fast_start_path);
+    if (file == nullptr) return false;
+    char line[line_piece_size];
+    const bool current = dos_read_line(file, line) && read_unsigned_decimal(line) == stamp.date &&
+                         dos_read_line(file, line) && read_unsigned_decimal(line) == stamp.time &&
+                         has_end_of_file_line(file);
+    dos_close(file);
+    return current;
+}
+
+void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp) {
+    writer = FastStartWriter{};
+    writer.path = fast_start_path;
+    writer.file = dos_create(fast_start_path);
+    if (writer.file == nullptr) return;
+    char stamp_line[16];
+    format_text(stamp_line, "%u\n", static_cast<unsigned>(stamp.date));
+    write_line(writer, stamp_line);
+    format_text(stamp_line, "%u\n", static_cast<unsigned>(stamp.time));
+    write_line(writer, stamp_line);
+}
+
+void copy_to_fast_start(FastStartWriter& writer, const char* line) { write_line(writer, line); }
+
+void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number) {
+    write_line(writer, line);
+    // A short line without its line end is the file's unterminated last
+    // line; its "^L=" line must still stand on a line of its own. A full
+    // piece reads back split at the same place, so it needs nothing.
+    const std::size_t length = std::strlen(line);
+    if (length + 1 < line_piece_size && (length == 0 || line[length - 1] != '\n')) write_line(writer, "\n");
+    char number_line[24];
+    format_text(number_line, "^L=%ld\n", static_cast<long>(line_number));
+    write_line(writer, number_line);
+}
+
+void finish_fast_start(FastStartWriter& writer) {
+    if (writer.file == nullptr) return;
+    const bool closed = dos_close(writer.file);
+    writer.file = nullptr;
+    if (writer.failed || !closed) empty_fast_start(writer.path);
+}
+
+void abandon_fast_start(FastStartWriter& writer) {
+    if (writer.file == nullptr) return;
+    dos_close(writer.file);
+    writer.file = nullptr;
+    empty_fast_start(writer.path);
+}

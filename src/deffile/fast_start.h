@@ -1,0 +1,33 @@
+// The fast-start file: a condensed copy of the definition file's
+// configuration section, stamped with the definition file's last-write date
+// and time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_files.h"
+
+// True when the fast-start file exists, its first two lines hold the stamp
+// and it is complete: its "*End of File" line is followed by that line's
+// "^L=" line. A file cut short anywhere before that point is not current.
+bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp);
+
+// A fast-start file being written while the definition file is read.
+struct FastStartWriter {
+    DosFile* file = nullptr;  // nullptr: nothing is being written
+    bool failed = false;
+    const char* path = nullptr;
+};
+
+// Creates the file, replacing any earlier one, and writes the stamp lines.
+// Leaves writer.file null when it cannot be created.
+void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp);
+// Copies a line as read.
+void copy_to_fast_start(FastStartWriter& writer, const char* line);
+// Copies a "*" line, then "^L=" with its line number in the definition file.
+void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number);
+// Closes the file. A file that could not be written in full is emptied, so
+// that it is never taken as current.
+void finish_fast_start(FastStartWriter& writer);
+// Gives the file up (the pass ends before the copy is complete).
+void abandon_fast_start(FastStartWriter& writer);

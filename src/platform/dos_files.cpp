@@ -1,0 +1,250 @@
+// MS-DOS file services in text mode over host files. Reads go through a small
+// buffer and turn CR LF into "\n" up to a Ctrl-Z; writes turn "\n" into CR LF
+// and go straight to the host file. A file the program wrote takes, at close,
+// its last-write time from the MS-DOS clock, as MS-DOS stamps files with its
+// own date and time. machine.faults lets tests fail the n-th operation or
+// fill the disk; a write-protected drive refuses everything that writes.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/dos_clock.h"
+#include "platform/dos_paths.h"
+#include "platform/machine.h"
+
+struct DosFile {
+    int fd = -1;
+    int drive = 0;
+    bool writing = false;
+    bool ended = false;  // end of file, Ctrl-Z or a read error
+    unsigned char buffer[4096];
+    std::size_t position = 0;
+    std::size_t length = 0;
+};
+
+namespace {
+
+// Counts one file operation; true when this is the one that is to fail.
+bool injected_fault() {
+    FileFaults& faults = machine.faults;
+    ++faults.operations;
+    return faults.fail_at != 0 && faults.operations == faults.fail_at;
+}
+
+bool write_protected(int drive) { return machine.drives.read_only[drive]; }
+
+// Opens a regular host file; anything else (a directory, a device, a pipe)
+// is refused without blocking on it.
+DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing) {
+    int fd = open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    DosFile* file = new DosFile;
+    file->fd = fd;
+    file->drive = resolved.drive;
+    file->writing = writing;
+    return file;
+}
+
+DosFile* open_for_writing(const char* path, int flags) {
+    if (injected_fault()) return nullptr;
+    ResolvedPath resolved;
+    if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive)) return nullptr;
+    return open_host(resolved, flags, true);
+}
+
+bool fill(DosFile* file) {
+    if (file->ended) return false;
+    ssize_t got;
+    do got = read(file->fd, file->buffer, sizeof file->buffer);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        file->ended = true;
+        return false;
+    }
+    file->position = 0;
+    file->length = static_cast<std::size_t>(got);
+    return true;
+}
+
+int peek_byte(DosFile* file) {
+    if (file->position == file->length && !fill(file)) return -1;
+    return file->buffer[file->position];
+}
+
+// The next character in text mode, or -1 at the end.
+int next_char(DosFile* file) {
+    if (file->ended) return -1;
+    int c = peek_byte(file);
+    if (c < 0) return -1;
+    ++file->position;
+    if (c == 0x1A) {
+        file->ended = true;
+        return -1;
+    }
+    if (c == '\r' && peek_byte(file) == '\n') {
+        ++file->position;
+        return '\n';
+    }
+    return c;
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// MS-DOS packed date and time of a host time stamp (local time), kept within
+// the years MS-DOS can hold.
+void pack_host_time(time_t when, DosDirEntry& entry) {
+    struct tm local;
+    if (!localtime_r(&when, &local)) local = {};
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        entry.date = 1 << 5 | 1;
+        entry.time = 0;
+        return;
+    }
+    if (year > 2107) {
+        entry.date = static_cast<std::uint16_t>(127 << 9 | 12 << 5 | 31);
+        entry.time = static_cast<std::uint16_t>(23 << 11 | 59 << 5 | 29);
+        return;
+    }
+    entry.date = static_cast<std::uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    entry.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+// Sets the file's last-write time to the MS-DOS clock's date and time.
+void stamp_with_dos_clock(int fd) {
+    DosDateTime now = dos_now();
+    struct tm local = {};
+    local.tm_year = now.year - 1900;
+    local.tm_mon = now.month - 1;
+    local.tm_mday = now.day;
+    local.tm_hour = now.hour;
+    local.tm_min = now.minute;
+    local.tm_sec = now.second;
+    local.tm_isdst = -1;
+    time_t when = mktime(&local);
+    if (when == static_cast<time_t>(-1)) return;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = when;
+    times[1].tv_nsec = static_cast<long>(now.hundredths) * 10'000'000L;
+    futimens(fd, times);  // a stamp that cannot be set leaves the host's own
+}
+
+}  // namespace
+
+bool dos_file_exists(const char* path) {
+    ResolvedPath resolved;
+    struct stat info;
+    return resolve_dos_path(path, false, resolved) && stat(resolved.host.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+bool dos_find_file(const char* path, DosDirEntry* entry) {
+    ResolvedPath resolved;
+    struct stat info;
+    if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return false;
+    if (entry) {
+        pack_host_time(info.st_mtime, *entry);
+        entry->size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
+    }
+    return true;
+}
+
+DosFile* dos_open_read(const char* path) {
+    if (injected_fault()) return nullptr;
+    ResolvedPath resolved;
+    if (!resolve_dos_path(path, false, resolved)) return nullptr;
+    return open_host(resolved, O_RDONLY, false);
+}
+
+DosFile* dos_create(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC); }
+
+DosFile* dos_open_append(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_APPEND); }
+
+bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
+    if (!file || !buffer || size == 0 || file->writing) return false;
+    std::size_t count = 0;
+    while (count + 1 < size) {
+        int c = next_char(file);
+        if (c < 0) break;
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[count] = '\0';
+    return count > 0;
+}
+
+bool dos_write_text(DosFile* file, const char* text) {
+    if (!file || !text || !file->writing) return false;
+    if (injected_fault() || write_protected(file->drive)) return false;
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') out += '\r';
+        out += *p;
+    }
+    long& limit = machine.faults.write_limit;
+    bool fits = true;
+    if (limit >= 0 && out.size() > static_cast<std::size_t>(limit)) {
+        out.resize(static_cast<std::size_t>(limit));
+        fits = false;
+    }
+    if (limit >= 0) limit -= static_cast<long>(out.size());
+    return write_all(file->fd, out.data(), out.size()) && fits;
+}
+
+bool dos_close(DosFile* file) {
+    if (!file) return false;
+    bool failed = injected_fault();
+    if (file->writing) stamp_with_dos_clock(file->fd);
+    if (close(file->fd) != 0) failed = true;
+    delete file;
+    return !failed;
+}
+
+bool dos_rename(const char* from, const char* to) {
+    if (injected_fault()) return false;
+    ResolvedPath source, target;
+    if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
+    if (source.drive != target.drive || write_protected(source.drive)) return false;
+    if (target.exists) return false;  // MS-DOS refuses a name that exists, in any case
+    struct stat info;
+    if (lstat(source.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    // No-replace keeps a target that appeared meanwhile; not every file system has it.
+    if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return std::rename(source.host.c_str(), target.host.c_str()) == 0;
+}
+
+int dos_current_drive() { return machine.drives.current; }
+
+bool dos_host_path(const char* path, std::string& host_path) {
+    ResolvedPath resolved;
+    if (!resolve_dos_path(path, true, resolved)) return false;
+    host_path = resolved.host;
+    return true;
+}

@@ -1,0 +1,157 @@
+// MS-DOS path resolution over the drive map. Names are matched one component
+// at a time against the host directory, so ".." pops a name that was really
+// found and never climbs past the drive's root; the kernel never sees "..".
+// The real path of the result (or of its directory, for a new name) must lie
+// inside the real path of the root, so a symlink cannot lead outside either.
+#include "platform/dos_paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace {
+
+bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+unsigned char ascii_upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool host_exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Finds the entry of dir that name stands for: the exact name when present,
+// else the first (in byte order) that matches without regard to case.
+bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
+    if (host_exists(dir + "/" + name)) {
+        found = name;
+        return true;
+    }
+    DIR* stream = opendir(dir.c_str());
+    if (!stream) return false;
+    bool any = false;
+    while (dirent* entry = readdir(stream)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (!dos_names_match(entry->d_name, name.c_str())) continue;
+        if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
+        any = true;
+    }
+    closedir(stream);
+    return any;
+}
+
+bool real_path(const std::string& path, std::string& real) {
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer)) return false;
+    real = buffer;
+    return true;
+}
+
+bool inside(const std::string& real, const std::string& real_root) {
+    if (real == real_root) return true;
+    if (real_root == "/") return true;
+    return real.size() > real_root.size() && real.compare(0, real_root.size(), real_root) == 0 &&
+           real[real_root.size()] == '/';
+}
+
+std::string join(const std::string& root, const std::vector<std::string>& names, std::size_t count) {
+    std::string path = root;
+    for (std::size_t i = 0; i < count; ++i) path += "/" + names[i];
+    return path;
+}
+
+}  // namespace
+
+bool dos_names_match(const char* a, const char* b) {
+    for (std::size_t i = 0;; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (ascii_upper(x) != ascii_upper(y)) return false;
+        if (x == 0) return true;
+        if (is_shift_jis_lead(x)) {
+            ++i;
+            if (a[i] != b[i]) return false;
+            if (a[i] == 0) return true;
+        }
+    }
+}
+
+int dos_path_drive(const char* path) {
+    if (path[0] != '\0' && path[1] == ':') {
+        unsigned char letter = ascii_upper(static_cast<unsigned char>(path[0]));
+        return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+    }
+    return machine.drives.current;
+}
+
+bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved) {
+    if (!path) return false;
+    int drive = dos_path_drive(path);
+    if (drive < 0 || drive >= 26) return false;
+    const std::string& root = machine.drives.root[drive];
+    if (root.empty()) return false;  // no disk in the drive
+    const char* rest = (path[0] != '\0' && path[1] == ':') ? path + 2 : path;
+
+    std::vector<std::string> words;
+    for (const char* p = rest; *p;) {
+        if (is_separator(*p)) {
+            ++p;
+            continue;
+        }
+        const char* end = p;
+        while (*end && !is_separator(*end)) ++end;
+        words.emplace_back(p, end);
+        p = end;
+    }
+
+    std::vector<std::string> names;  // the host names found so far
+    bool last_exists = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        bool last = i + 1 == words.size();
+        if (word == ".") continue;
+        if (word == "..") {
+            if (names.empty()) return false;  // past the root
+            names.pop_back();
+            continue;
+        }
+        std::string dir = join(root, names, names.size());
+        if (!is_directory(dir)) return false;
+        std::string found;
+        if (find_entry(dir, word, found)) {
+            names.push_back(found);
+        } else if (last && may_be_new) {
+            names.push_back(word);
+            last_exists = false;
+        } else {
+            return false;
+        }
+    }
+
+    std::string host = join(root, names, names.size());
+    std::string real_root, real;
+    if (!real_path(root, real_root)) return false;
+    if (last_exists) {
+        if (!real_path(host, real)) return false;  // also a dangling symlink
+    } else {
+        if (!real_path(join(root, names, names.size() - 1), real)) return false;
+    }
+    if (!inside(real, real_root)) return false;
+
+    resolved.drive = drive;
+    resolved.host = host;
+    resolved.exists = last_exists;
+    return true;
+}

@@ -1,0 +1,28 @@
+// Resolution of MS-DOS paths to host paths inside the mapped drives (shared
+// by the file services and program execution). A path is an optional drive
+// "X:", then names separated by backslashes or slashes; relative paths start
+// at the drive's root, which is always the current directory. Names match
+// without regard to ASCII case (an exact match wins); a new name keeps its
+// case as written. The result never lies outside the drive's root, symlinks
+// included.
+#pragma once
+
+#include <string>
+
+struct ResolvedPath {
+    int drive = 0;
+    std::string host;     // the host path, free of "." and ".."
+    bool exists = false;  // something exists under that name
+};
+
+// Resolves a path. With may_be_new the last name need not exist (its
+// directory must); otherwise it must. False when it names nothing usable.
+bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved);
+
+// MS-DOS name comparison: ASCII letters without regard to case, the second
+// byte of a Shift-JIS character exactly.
+bool dos_names_match(const char* a, const char* b);
+
+// The drive a path names ("X:" prefix, else the current drive); -1 when the
+// letter is no drive letter at all.
+int dos_path_drive(const char* path);

@@ -1,0 +1,30 @@
+// The keyboard BIOS stand-in: a queue of key values with the SHIFT state of
+// each, filled by the bridge or the test machine through push_key.
+#include "console/console_services.h"
+#include "platform/machine.h"
+#include "platform/machine_hooks.h"
+
+void push_key(KeyEvent key) {
+    constexpr int capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
+    if (machine.key_count >= capacity) return;  // a full buffer drops the key, as the BIOS does
+    machine.keys[machine.key_count++] = key;
+}
+
+std::uint16_t read_key() {
+    while (machine.key_count == 0) machine_pump(-1);
+    KeyEvent key = machine.keys[0];
+    for (int i = 1; i < machine.key_count; ++i) machine.keys[i - 1] = machine.keys[i];
+    --machine.key_count;
+    machine.any_key_read = true;
+    machine.last_key_shift = key.shift;
+    return key.value;
+}
+
+std::uint16_t key_waiting() {
+    if (machine.key_count == 0) machine_pump(machine.idle_poll_ms);
+    return machine.key_count > 0 ? machine.keys[0].value : 0;
+}
+
+bool shift_held() { return machine.any_key_read ? machine.last_key_shift : machine.shift_now; }
+
+int console_read_char() { return read_key() & 0xFF; }

@@ -1,0 +1,263 @@
+// The MS-DOS file services: text mode, directory entries, rename, drives that
+// are missing or write-protected, injected faults and a full disk.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_clock.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "support/test_machine.h"
+#include "temp_drives.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every line dos_read_line gives with a buffer of size bytes.
+std::vector<std::string> read_lines(const char* path, std::size_t size) {
+    std::vector<std::string> lines;
+    DosFile* file = dos_open_read(path);
+    if (!file) return {"(not opened)"};
+    std::vector<char> buffer(size);
+    while (dos_read_line(file, buffer.data(), size)) lines.emplace_back(buffer.data());
+    EXPECT_TRUE(dos_close(file));
+    return lines;
+}
+
+bool write_file(const char* path, const char* text) {
+    DosFile* file = dos_create(path);
+    if (!file) return false;
+    bool written = dos_write_text(file, text);
+    return dos_close(file) && written;
+}
+
+time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+    struct tm when = {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    when.tm_isdst = -1;
+    return mktime(&when);
+}
+
+int open_descriptors() {
+    int count = 0;
+    for (auto& entry : fs::directory_iterator("/proc/self/fd")) count += entry.is_symlink() ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(DosFiles, ReadsTextModeLines) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one\r\ntwo\r\n", {"one\n", "two\n"}},
+        {"one\r\ntwo", {"one\n", "two"}},
+        {"lone\rcr\r\r\n", {"lone\rcr\r\n"}},
+        {"unix\nline\n", {"unix\n", "line\n"}},
+        {"one\r\n\x1A" "after\r\n", {"one\n"}},
+        {"cut\x1A" "after", {"cut"}},
+        {"\r\n\r\n", {"\n", "\n"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        TempDrives::put(a / "TEXT.DAT", c.bytes);
+        EXPECT_EQ(read_lines("TEXT.DAT", 128), c.lines) << c.bytes;
+    }
+}
+
+TEST(DosFiles, ReadsLongLinesInPiecesAsFgetsDoes) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    std::string line(200, 'x');
+    TempDrives::put(a / "LONG.DAT", line + "\r\nnext\r\n");
+    std::vector<std::string> expected = {std::string(127, 'x'), std::string(73, 'x') + "\n", "next\n"};
+    EXPECT_EQ(read_lines("LONG.DAT", 128), expected);
+    std::vector<std::string> pieces = {"ab", "c\n"};
+    TempDrives::put(a / "SHORT.DAT", "abc\r\n");
+    EXPECT_EQ(read_lines("SHORT.DAT", 3), pieces);
+}
+
+TEST(DosFiles, WritesCrLfAndTakesExistingNamesInAnyCase) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    ASSERT_TRUE(write_file("A:\\New.Log", "first\nsecond\n"));
+    EXPECT_EQ(TempDrives::get(a / "New.Log"), "first\r\nsecond\r\n");
+
+    DosFile* file = dos_open_append("NEW.LOG");  // the same file, not a second one
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(dos_write_text(file, "third\n"));
+    EXPECT_TRUE(dos_close(file));
+    EXPECT_EQ(TempDrives::get(a / "New.Log"), "first\r\nsecond\r\nthird\r\n");
+
+    ASSERT_TRUE(write_file("new.log", "over\n"));  // create truncates
+    EXPECT_EQ(TempDrives::get(a / "New.Log"), "over\r\n");
+        file = dos_open_append("Fresh.Txt");  // append creates a missing file
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(dos_close(file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(a), fs::directory_iterator{}), 2);
+    EXPECT_TRUE(fs::exists(a / "Fresh.Txt"));
+
+    EXPECT_EQ(dos_create("A:\\"), nullptr);  // a directory is no file
+    EXPECT_EQ(dos_open_read("A:\\"), nullptr);
+    EXPECT_FALSE(dos_write_text(nullptr, "x"));
+    EXPECT_FALSE(dos_close(nullptr));
+}
+
+TEST(DosFiles, FindsPackedLastWriteStampAndSize) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "VEMRO.DAT", "12345");
+    struct utimbuf times = {};
+    times.modtime = local_time(2024, 3, 5, 13, 45, 27);
+    times.actime = times.modtime;
+    ASSERT_EQ(utime((a / "VEMRO.DAT").c_str(), &times), 0);
+
+    DosDirEntry entry;
+    ASSERT_TRUE(dos_find_file("vemro.dat", &entry));
+    EXPECT_EQ(entry.date, (2024 - 1980) << 9 | 3 << 5 | 5);
+    EXPECT_EQ(entry.time, 13 << 11 | 45 << 5 | 27 / 2);
+    EXPECT_EQ(entry.size, 5u);
+    EXPECT_TRUE(dos_file_exists("A:\\Vemro.Dat"));
+
+    fs::create_directories(a / "SUB");
+    EXPECT_FALSE(dos_find_file("A:\\SUB", &entry));
+    EXPECT_FALSE(dos_file_exists("A:\\SUB"));
+    EXPECT_FALSE(dos_find_file("A:\\NONE.DAT", &entry));
+    EXPECT_FALSE(dos_file_exists("A:\\NONE.DAT"));
+}
+
+TEST(DosFiles, ClosingAWrittenFileStampsItWithTheDosClock) {
+    InProcessMachine in_process;  // a virtual clock far from the host's
+    std::string host = in_process.write_file("A:\\OLD.LOG", "old\r\n");
+    ASSERT_TRUE(write_file("STAMPED.TXT", "x\n"));
+    DosFile* file = dos_open_append("OLD.LOG");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(dos_close(file));
+    DosDateTime now = dos_now();
+    time_t expected = local_time(now.year, now.month, now.day, now.hour, now.minute, now.second);
+    for (const char* name : {"STAMPED.TXT", "OLD.LOG"}) {
+        struct stat info;
+        ASSERT_EQ(stat((in_process.root + "/a/" + name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, expected) << name;
+        DosDirEntry entry;
+        ASSERT_TRUE(dos_find_file(name, &entry));
+        EXPECT_EQ(entry.date, (now.year - 1980) << 9 | now.month << 5 | now.day) << name;
+        EXPECT_EQ(entry.time, now.hour << 11 | now.minute << 5 | now.second / 2) << name;
+    }
+}
+
+TEST(DosFiles, RenameRefusesAnExistingNameAndOtherDrives) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    fs::path b = drives.map('B');
+    TempDrives::put(a / "AUTOEXEC.BAT", "auto");
+    TempDrives::put(a / "vemro_a.tmp", "left over");
+    TempDrives::put(a / "SUB" / "TAKEN.TXT", "taken");
+    EXPECT_FALSE(dos_rename("AUTOEXEC.BAT", "VEMRO_A.TMP"));
+    EXPECT_FALSE(dos_rename("AUTOEXEC.BAT", "A:\\SUB\\taken.txt"));
+    EXPECT_FALSE(dos_rename("AUTOEXEC.BAT", "autoexec.bat"));  // itself, in another case
+    EXPECT_FALSE(dos_rename("AUTOEXEC.BAT", "B:\\AUTOEXEC.BAT"));
+    EXPECT_FALSE(dos_rename("MISSING.BAT", "OTHER.BAT"));
+    EXPECT_FALSE(dos_rename("A:\\SUB", "A:\\SUB2"));
+    EXPECT_EQ(TempDrives::get(a / "AUTOEXEC.BAT"), "auto");
+    EXPECT_EQ(TempDrives::get(a / "vemro_a.tmp"), "left over");
+    EXPECT_EQ(TempDrives::get(a / "SUB" / "TAKEN.TXT"), "taken");
+    EXPECT_TRUE(fs::is_empty(b));
+
+    EXPECT_TRUE(dos_rename("autoexec.bat", "A:\\SUB\\Moved.Bat"));
+    EXPECT_FALSE(fs::exists(a / "AUTOEXEC.BAT"));
+    EXPECT_EQ(TempDrives::get(a / "SUB" / "Moved.Bat"), "auto");
+}
+
+TEST(DosFiles, AnUnmappedDriveIsNotReady) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "IO.SYS", "x");
+    DosDirEntry entry;
+    EXPECT_TRUE(dos_file_exists("A:\\IO.SYS"));
+    EXPECT_FALSE(dos_file_exists("B:\\IO.SYS"));
+    EXPECT_FALSE(dos_find_file("B:\\IO.SYS", &entry));
+    EXPECT_EQ(dos_open_read("B:\\IO.SYS"), nullptr);
+    EXPECT_EQ(dos_create("B:\\NEW.TXT"), nullptr);
+    EXPECT_EQ(dos_open_append("B:\\NEW.TXT"), nullptr);
+    EXPECT_FALSE(dos_rename("B:\\IO.SYS", "B:\\IO.OLD"));
+    std::string host;
+    EXPECT_FALSE(dos_host_path("B:\\NEW.TXT", host));
+}
+
+TEST(DosFiles, AWriteProtectedDriveRefusesWriting) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "CONFIG.SYS", "FILES=30\r\n");
+    DosFile* open_before = dos_create("A:\\OPEN.TXT");
+    ASSERT_NE(open_before, nullptr);
+    machine.drives.read_only[0] = true;
+    EXPECT_EQ(dos_create("A:\\CONFIG.SYS"), nullptr);
+    EXPECT_EQ(dos_create("A:\\NEW.TXT"), nullptr);
+    EXPECT_EQ(dos_open_append("A:\\CONFIG.SYS"), nullptr);
+    EXPECT_FALSE(dos_rename("A:\\CONFIG.SYS", "A:\\VEMRO_C.TMP"));
+    EXPECT_FALSE(dos_write_text(open_before, "x\n"));
+    dos_close(open_before);
+    EXPECT_EQ(read_lines("A:\\CONFIG.SYS", 128), std::vector<std::string>{"FILES=30\n"});
+    EXPECT_EQ(TempDrives::get(a / "CONFIG.SYS"), "FILES=30\r\n");
+    EXPECT_EQ(TempDrives::get(a / "OPEN.TXT"), "");
+    EXPECT_FALSE(fs::exists(a / "NEW.TXT"));
+}
+
+TEST(DosFiles, TheNthOperationFails) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "OLD.TXT", "x");
+    // Operations: 1 create, 2 write, 3 write, 4 close, 5 rename, 6 open.
+    for (long n = 1; n <= 6; ++n) {
+        machine.faults = FileFaults{};
+        machine.faults.fail_at = n;
+        int descriptors = open_descriptors();
+        DosFile* file = dos_create("A:\\NEW.TXT");
+        EXPECT_EQ(file != nullptr, n != 1) << n;
+        if (file) {
+            EXPECT_EQ(dos_write_text(file, "one\n"), n != 2) << n;
+            EXPECT_EQ(dos_write_text(file, "two\n"), n != 3) << n;
+            EXPECT_EQ(dos_close(file), n != 4) << n;
+        }
+        EXPECT_EQ(open_descriptors(), descriptors) << n;  // a failing close still releases the file
+        EXPECT_EQ(dos_rename("A:\\OLD.TXT", "A:\\OLDER.TXT"), n != 5) << n;
+        DosFile* read = dos_open_read("A:\\NEW.TXT");
+        EXPECT_EQ(read != nullptr, n != 1 && n != 6) << n;
+        if (read) dos_close(read);
+        EXPECT_EQ(machine.faults.operations, n == 1 ? 3 : n == 6 ? 6 : 7) << n;
+        std::error_code ignored;
+        fs::remove(a / "NEW.TXT", ignored);
+        if (fs::exists(a / "OLDER.TXT")) fs::rename(a / "OLDER.TXT", a / "OLD.TXT");
+    }
+}
+
+TEST(DosFiles, AFullDiskTakesWhatFitsThenFails) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    machine.faults.write_limit = 8;
+    DosFile* file = dos_create("A:\\FULL.TXT");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(dos_write_text(file, "abc\n"));  // 5 bytes on disk
+    EXPECT_TRUE(dos_write_text(file, "de"));
+    EXPECT_FALSE(dos_write_text(file, "fgh"));   // one byte fits
+    EXPECT_FALSE(dos_write_text(file, "i"));
+    EXPECT_TRUE(dos_close(file));
+    EXPECT_EQ(TempDrives::get(a / "FULL.TXT"), "abc\r\ndef");
+    EXPECT_EQ(machine.faults.write_limit, 0);
+}
