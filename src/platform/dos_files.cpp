@@ -117,19 +117,17 @@ bool write_all(int fd, const char* data, std::size_t size) {
 void pack_host_time(time_t when, DosDirEntry& entry) {
     struct tm local;
     if (!localtime_r(&when, &local)) local = {};
-    int year = local.tm_year + 1900;
-    if (year < 1980) {
-        entry.date = 1 << 5 | 1;
-        entry.time = 0;
-        return;
-    }
-    if (year > 2107) {
-        entry.date = static_cast<std::uint16_t>(127 << 9 | 12 << 5 | 31);
-        entry.time = static_cast<std::uint16_t>(23 << 11 | 59 << 5 | 29);
-        return;
-    }
-    entry.date = static_cast<std::uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    entry.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    DosDateTime stamp;
+    stamp.year = local.tm_year + 1900;
+    stamp.month = local.tm_mon + 1;
+    stamp.day = local.tm_mday;
+    stamp.hour = local.tm_hour;
+    stamp.minute = local.tm_min;
+    stamp.second = local.tm_sec;
+    if (stamp.year < 1980) stamp = DosDateTime{};
+    if (stamp.year > 2107) stamp = DosDateTime{2107, 12, 31, 0, 23, 59, 59, 0};
+    entry.date = pack_dos_date(stamp);
+    entry.time = pack_dos_time(stamp);
 }
 
 // Sets the file's last-write time to the MS-DOS clock's date and time.

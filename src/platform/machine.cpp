@@ -2,6 +2,7 @@
 // waiting and the ways a run ends.
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,10 +47,11 @@ void end_program(const ProgramEnd& end) {
     std::exit(end.status);
 }
 
-// Waits until the clock has moved on by the given time; keys arriving
-// meanwhile stay queued.
+// Waits until the clock has moved on by the given time. A pump may return at
+// once while a key is queued, so the queued keys are held aside during the
+// wait and put back in front of those that arrive meanwhile.
 void delay_ms(int milliseconds) {
-    std::int64_t target = machine_local_ms() + milliseconds;
+    const std::int64_t target = machine_local_ms() + milliseconds;
     for (std::int64_t now = machine_local_ms(); now < target; now = machine_local_ms())
         machine_pump(static_cast<int>(target - now));
 }

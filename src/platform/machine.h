@@ -34,8 +34,10 @@ struct KeyEvent {
 };
 
 struct Hooks {
-    // Waits at most wait_ms for input or time to pass; puts arrived keys into
-    // machine.keys. The product also brings the terminal up to date here.
+    // Lets wait_ms pass, returning early when a new key arrives (keys already
+    // queued do not count); wait_ms < 0 waits until a key is queued. Puts
+    // arrived keys into machine.keys. The product also brings the terminal up
+    // to date here.
     void (*pump)(int wait_ms) = nullptr;
     // Milliseconds since 1970-01-01 00:00 of local time (not UTC).
     std::int64_t (*local_clock_ms)() = nullptr;
@@ -49,7 +51,7 @@ struct Hooks {
     // only when it could not be started.
     void (*replace)(const std::string& host_program, const ProgramEnd& end) = nullptr;
     // Ends the run; must not return.
-    [[noreturn]] void (*end)(const ProgramEnd& end) = nullptr;
+    void (*end)(const ProgramEnd& end) = nullptr;
 };
 
 struct DriveMap {

@@ -142,22 +142,32 @@ TEST(DosFiles, FindsPackedLastWriteStampAndSize) {
 }
 
 TEST(DosFiles, ClosingAWrittenFileStampsItWithTheDosClock) {
-    InProcessMachine in_process;  // a virtual clock far from the host's
-    std::string host = in_process.write_file("A:\\OLD.LOG", "old\r\n");
+    InProcessMachine in_process(25, DosDateTime{1992, 12, 5, 6, 8, 3, 9, 0});  // 08:03:09, far from the host's clock
+    in_process.write_file("A:\\OLD.LOG", "old\r\n");
     ASSERT_TRUE(write_file("STAMPED.TXT", "x\n"));
     DosFile* file = dos_open_append("OLD.LOG");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(dos_close(file));
-    DosDateTime now = dos_now();
-    time_t expected = local_time(now.year, now.month, now.day, now.hour, now.minute, now.second);
-    for (const char* name : {"STAMPED.TXT", "OLD.LOG"}) {
+    ASSERT_TRUE(dos_set_date(2001, 2, 3));  // the system date moved in-process
+    ASSERT_TRUE(write_file("MOVED.TXT", "x\n"));
+    struct Case {
+        const char* name;
+        time_t stamp;
+    } cases[] = {
+        {"STAMPED.TXT", local_time(1992, 12, 5, 8, 3, 9)},
+        {"OLD.LOG", local_time(1992, 12, 5, 8, 3, 9)},
+        {"MOVED.TXT", local_time(2001, 2, 3, 8, 3, 9)},
+    };
+    for (const Case& c : cases) {
         struct stat info;
-        ASSERT_EQ(stat((in_process.root + "/a/" + name).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mtime, expected) << name;
+        ASSERT_EQ(stat((in_process.root + "/a/" + c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, c.stamp) << c.name;
         DosDirEntry entry;
-        ASSERT_TRUE(dos_find_file(name, &entry));
-        EXPECT_EQ(entry.date, (now.year - 1980) << 9 | now.month << 5 | now.day) << name;
-        EXPECT_EQ(entry.time, now.hour << 11 | now.minute << 5 | now.second / 2) << name;
+        ASSERT_TRUE(dos_find_file(c.name, &entry));
+        struct tm local;
+        ASSERT_NE(localtime_r(&c.stamp, &local), nullptr);
+        EXPECT_EQ(entry.date, (local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday) << c.name;
+        EXPECT_EQ(entry.time, 8 << 11 | 3 << 5 | 9 / 2) << c.name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -163,4 +165,20 @@ TEST(Programs, ReplaceProgramResolvesThenHandsOver) {
         EXPECT_EQ(replaced_end.program, c.program);
         EXPECT_EQ(replaced_end.args, (std::vector<std::string>{c.program, "B:"}));
     }
+}
+
+TEST(Programs, ReplaceProgramExecsWithoutAHook) {
+    ProgramDrives drives;
+    ProgramDrives::script(drives.a / "MARK.SH", "printf '%s|' \"$0\" \"$@\" > \"$(dirname \"$0\")/MARKED.TXT\"\n");
+    machine.hooks.replace = nullptr;
+    pid_t child = fork();
+    if (child == 0) {
+        replace_program("a:\\mark.sh", {"a:\\mark.sh", "B:"});
+        _exit(9);  // came back: not replaced
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(TempDrives::get(drives.a / "MARKED.TXT"), (drives.a / "MARK.SH").string() + "|B:|");
 }

@@ -42,27 +42,30 @@ void advance_to(std::int64_t ms) {
     if (p.now_ms - p.start_ms > p.time_budget_ms) end_by_budget();
 }
 
+// Lets virtual time pass as the pump of a real machine would: wait_ms < 0
+// waits until a key is queued; otherwise time moves on by wait_ms, or less
+// when a new key arrives meanwhile.
 void scripted_pump(int wait_ms) {
     ScriptPlayer& p = script_player;
+    const int queued = machine.key_count;
     deliver_due_steps();
-    while (machine.key_count == 0) {
-        const bool pending = p.next < p.steps.size();
-        if (wait_ms < 0) {
-            if (!pending) end_program(ProgramEnd{EndKind::stalled, -1, {}, {}});
+    if (machine.key_count > queued) return;
+    if (wait_ms < 0) {
+        while (machine.key_count == 0) {
+            if (p.next >= p.steps.size()) end_program(ProgramEnd{EndKind::stalled, -1, {}, {}});
             advance_to(p.release_ms);
-        } else {
-            const std::int64_t target = p.now_ms + wait_ms;
-            if (pending && p.release_ms < target) {
-                advance_to(p.release_ms);
-                wait_ms = static_cast<int>(target - p.now_ms);
-            } else {
-                advance_to(target);
-                deliver_due_steps();
-                return;
-            }
+            deliver_due_steps();
         }
-        deliver_due_steps();
+        return;
     }
+    const std::int64_t target = p.now_ms + wait_ms;
+    while (p.next < p.steps.size() && p.release_ms < target) {
+        advance_to(p.release_ms);
+        deliver_due_steps();
+        if (machine.key_count > queued) return;
+    }
+    advance_to(target);
+    deliver_due_steps();
 }
 
 void count_output() {
