@@ -14,6 +14,7 @@ work=$(mktemp -d /tmp/vemro-e2e-scheduler.XXXXXX)
 socket=vemro-$$
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
     rm -rf "$work"
 }
 trap cleanup EXIT

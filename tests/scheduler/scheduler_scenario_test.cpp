@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,11 @@ struct StandInTool {
         const std::string tool = dir + "/KALN";
         std::ofstream(tool) << "#!/bin/sh\necho \"$*\" >> \"$KALN_RECORD\"\n";
         ::chmod(tool.c_str(), 0755);
+    }
+    ~StandInTool() {
+        std::remove(record.c_str());
+        std::remove((dir + "/KALN").c_str());
+        ::rmdir(dir.c_str());
     }
     std::map<std::string, std::string> environment() const {
         const char* path = std::getenv("PATH");
