@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 
 #include "common/bounded_text.h"
 

@@ -50,7 +50,7 @@ tm send-keys -t usage Enter
 check_ended usage 1
 grep -q "Usage: VEMRO" "$work/usage.err" && grep -q "データファイルパス名" "$work/usage.err" ||
     fail "usage: standard error: $(cat "$work/usage.err")"
-grep -q $'\e' "$work/usage.err" && fail "usage: escape sequences on standard error"
+grep -q $'[\e\a\r]' "$work/usage.err" && fail "usage: escape, BEL or CR on standard error"
 
 # A chosen configuration without a rebooter resets the processor: status 0.
 start_menu reset
