@@ -34,10 +34,11 @@ void copy_load_file(char* line, DosFile* output, int as_labels) {
     if (found == nullptr || std::strlen(found) >= sizeof name) fatal_error(55);
     copy_text(name, found);
 
-    DosFile* input = dos_open_read(name);
-    if (input == nullptr) fatal_error(55);
+    SwitchFile input;
+    input.file = dos_open_read(name);
+    if (input.file == nullptr) fatal_error(55);
     char text[256];
-    while (dos_read_line(input, text)) {
+    while (dos_read_line(input.file, text)) {
         if (as_labels == 1)
             write_label_or_fail(output, text);
         else

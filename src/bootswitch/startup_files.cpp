@@ -121,13 +121,14 @@ void copy_autoexec_part(DosFile* definitions, DosFile* batch, char (&line)[128])
 }
 
 void write_hand_over(const char* path, bool on_start_drive) {
-    DosFile* autoexec = create_or_fail(path);
-    write_or_fail(autoexec, erase_echo);
+    SwitchFile autoexec;
+    create_or_fail(autoexec, path);
+    write_or_fail(autoexec.file, erase_echo);
     if (on_start_drive) {
-        write_or_fail(autoexec, paths.restart_batch_path);
-        write_or_fail(autoexec, "\n");
+        write_or_fail(autoexec.file, paths.restart_batch_path);
+        write_or_fail(autoexec.file, "\n");
     } else {
-        write_or_fail(autoexec, "AUTO_RUN.BAT\n");
+        write_or_fail(autoexec.file, "AUTO_RUN.BAT\n");
     }
     close_or_fail(autoexec);
 }
@@ -149,27 +150,30 @@ void write_startup_files(int entry) {
     if (had_autoexec) move_aside(root.autoexec, root.autoexec_moved);
     if (had_config) move_aside(root.config, root.config_moved);
 
-    DosFile* definitions = dos_open_read(paths.definition_path);
-    if (definitions == nullptr) fatal_error(53);
+    SwitchFile definitions;
+    definitions.file = dos_open_read(paths.definition_path);
+    if (definitions.file == nullptr) fatal_error(53);
     char line[128];
-    skip_to_header(definitions, entry, line);
+    skip_to_header(definitions.file, entry, line);
 
-    Outputs out{nullptr, nullptr, (settings.file_flags & list_config) != 0};
-    out.batch = create_or_fail(paths.restart_batch_path);
-    write_batch_head(out.batch, had_autoexec, had_config, out.list_config);
+    const bool listing = (settings.file_flags & list_config) != 0;
+    SwitchFile batch;
+    create_or_fail(batch, paths.restart_batch_path);
+    write_batch_head(batch.file, had_autoexec, had_config, listing);
 
-    out.config = create_or_fail(root.config);
-    const bool separated = copy_config_part(definitions, out, line);
-    close_or_fail(out.config);
-    write_or_fail(out.batch, ":===================================:\n");
+    SwitchFile config;
+    create_or_fail(config, root.config);
+    const bool separated = copy_config_part(definitions.file, Outputs{batch.file, config.file, listing}, line);
+    close_or_fail(config);
+    write_or_fail(batch.file, ":===================================:\n");
 
     if (separated) {
-        copy_separator_line(line, out.batch);
-        copy_autoexec_part(definitions, out.batch, line);
+        copy_separator_line(line, batch.file);
+        copy_autoexec_part(definitions.file, batch.file, line);
     }
-    write_or_fail(out.batch, settings.end_command);
-    write_or_fail(out.batch, "\n");
-    close_or_fail(out.batch);
+    write_or_fail(batch.file, settings.end_command);
+    write_or_fail(batch.file, "\n");
+    close_or_fail(batch);
     close_read_file(definitions);
 
     write_hand_over(root.autoexec, on_start_drive);
