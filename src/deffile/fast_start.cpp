@@ -30,7 +30,9 @@ bool has_end_of_file_line(DosFile* file) {
 
 void write_line(FastStartWriter& writer, const char* text) {
     if (writer.file == nullptr || writer.failed) return;
-    if (!dos_write_text(writer.file, text)) writer.failed = true;
+    if (writer.line_end_due && !dos_write_text(writer.file, "\n")) writer.failed = true;
+    writer.line_end_due = false;
+    if (!writer.failed && !dos_write_text(writer.file, text)) writer.failed = true;
 }
 
 // Leaves an empty file behind, which is never current.
@@ -40,12 +42,12 @@ void empty_fast_start(const char* path) {
 }
 
 // A short piece without its line end is the file's unterminated last line,
-// or a line cut at a NUL byte: it gets a line end, so that the next line
-// stays a line of its own. A full piece reads back split at the same place,
-// so it needs nothing.
+// or a line cut at a NUL byte: whatever is written after it starts on a line
+// of its own, and the file's last line stays as it was. A full piece reads
+// back split at the same place, so it needs nothing.
 void end_short_piece(FastStartWriter& writer, const char* line, std::size_t piece_size) {
     const std::size_t length = std::strlen(line);
-    if (length + 1 < piece_size && (length == 0 || line[length - 1] != '\n')) write_line(writer, "\n");
+    if (length + 1 < piece_size && (length == 0 || line[length - 1] != '\n')) writer.line_end_due = true;
 }
 
 }  // namespace

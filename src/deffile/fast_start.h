@@ -18,6 +18,7 @@ bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp);
 struct FastStartWriter {
     DosFile* file = nullptr;  // nullptr: nothing is being written
     bool failed = false;
+    bool line_end_due = false;  // the line copied last had none: one goes before the next
     const char* path = nullptr;
 };
 
@@ -25,7 +26,7 @@ struct FastStartWriter {
 // Leaves writer.file null when it cannot be created.
 void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp);
 // Copies a line as read, a piece of at most piece_size - 1 bytes. A piece
-// cut short by a NUL byte gets its line end, so it cannot run into the next.
+// cut short by a NUL byte cannot run into the next line copied.
 void copy_to_fast_start(FastStartWriter& writer, const char* line, std::size_t piece_size = line_piece_size);
 // Copies a "*" line, then "^L=" with its line number in the definition file.
 void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number);
