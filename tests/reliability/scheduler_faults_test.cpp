@@ -38,6 +38,19 @@ void expect_menu(const RunResult& r, const std::string& label) {
     EXPECT_EQ(menu.text(27, 17, 6), "28(月)") << label << "\n" << menu.dump();
 }
 
+// A schedule file the program made is whole (a line for each of the 31 days)
+// or not there: a cut one would stand as the month's file for good.
+void expect_whole_or_missing(const RunResult& r, const std::string& label) {
+    for (const char* path : {"A:\\VEMS1992.12", "A:\\VEMS1993.1"}) {
+        if (!r.exists(path)) continue;
+        const std::string bytes = r.file(path);
+        std::size_t lines = 0;
+        for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, 31u) << label << ": " << path;
+        EXPECT_TRUE(bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") << label << ": " << path;
+    }
+}
+
 }  // namespace
 
 TEST(SchedulerUnderFaults, EveryFailingFileOperationStillGivesTheMenu) {
@@ -63,6 +76,7 @@ TEST(SchedulerUnderFaults, EveryFailingFileOperationStillGivesTheMenu) {
             continue;
         }
         expect_menu(r, label);
+        expect_whole_or_missing(r, label);
         EXPECT_EQ(r.file("A:\\HOLIDAY.DAT"), clean.files.at("A:\\HOLIDAY.DAT")) << label;
     }
     EXPECT_EQ(static_cast<std::size_t>(n - 1), reference.file_trace.size());
@@ -73,7 +87,10 @@ TEST(SchedulerUnderFaults, FullOrWriteProtectedDriveStillGivesTheMenu) {
     for (long limit : {0L, 1L, 40L, 200L, 700L, 1000L}) {
         Scenario s = scheduler_scenario();
         s.faults.write_limit = limit;
-        expect_menu(run_scenario(s), "disk space " + std::to_string(limit));
+        const RunResult r = run_scenario(s);
+        const std::string label = "disk space " + std::to_string(limit);
+        expect_menu(r, label);
+        expect_whole_or_missing(r, label);
     }
     Scenario s = scheduler_scenario();
     s.read_only_drives = {'A'};
