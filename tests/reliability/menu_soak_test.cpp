@@ -176,3 +176,60 @@ TEST(MenuSoak, FiveWeeksOverTheYearEndWithTheScheduler) {
                 static_cast<long long>(r.elapsed_ms), day_one.open_files, day_one.rss_kb, day_one.peak_rss_kb,
                 day_one.heap_bytes, end.open_files, end.rss_kb, end.peak_rss_kb, end.heap_bytes);
 }
+
+TEST(MenuSoak, HundredsOfRoundTripsThroughTheMenuHoldNoMore) {
+    Scenario s;
+    s.files["A:\\VEMRO.DAT"] = crlf(
+        "*Work\nFILES=30\n#\n"
+        "*Locked\n#\n$secret\n"
+        "*Floppy\n#\n&B\n"
+        ">>>\nBoots from the floppy.\n<<<\n"
+        "*End of File\n");
+    s.files["A:\\VEMRO.HLP"] = crlf("Help page one\n^P\nHelp page two\n");
+    s.drives = {'A', 'B'};
+    s.args = {"/T=0", "/S=2"};
+    s.start = DosDateTime{1992, 12, 28, 1, 9, 0, 0, 0};
+    s.time_budget_ms = 24LL * 3600 * 1000;
+    s.output_budget = 1LL << 40;
+    // One round: a rebuild, the three free-space modes, the help viewer, the
+    // password dialog cancelled, the boot-drive message given up.
+    const std::vector<ScriptStep> round = {
+        press(keys::ins),    wait_ms(50), press(keys::tab),    wait_ms(50), press(keys::tab),    wait_ms(50),
+        press(keys::tab),    wait_ms(50), press(keys::help),   wait_ms(50), press(keys::escape), wait_ms(50),
+        press('B'),          wait_ms(50), press(keys::escape), wait_ms(50), press('C'),          wait_ms(50),
+        press(keys::escape), wait_ms(50),
+    };
+    for (int i = 1; i <= 300; ++i) {
+        for (const ScriptStep& step : round) s.script.push_back(step);
+        if (i == 20) s.script.push_back(measure("after 20 rounds"));
+        if (i == 1) {  // the first round once more, looked at on its way
+            for (const ScriptStep& step : {press('B'), wait_ms(50), snap("password asked"), press(keys::escape),
+                                           wait_ms(50), press('C'), wait_ms(50), snap("no system on B:"),
+                                           press(keys::escape), wait_ms(50), press(keys::help), wait_ms(50),
+                                           snap("help"), press(keys::escape), wait_ms(50)})
+                s.script.push_back(step);
+        }
+    }
+    s.script.push_back(wait_ms(100));
+    s.script.push_back(snap("end"));
+    s.script.push_back(measure("after 300 rounds"));
+    s.script.push_back(press(keys::escape));
+
+    const RunResult r = run_scenario(s);
+    ASSERT_FALSE(r.crashed) << r.signal;
+    ASSERT_EQ(r.end.how, EndKind::exit) << static_cast<int>(r.end.how) << "\n" << r.screen.dump();
+    ASSERT_TRUE(r.snapshots.count("end"));
+    EXPECT_EQ(r.snapshots.at("end").text(3, 3, 6), "A:Work") << r.snapshots.at("end").dump();
+    EXPECT_FALSE(r.exists("A:\\CONFIG.SYS"));  // no round switched anything
+    EXPECT_NE(r.snapshots.at("password asked").row(14).find("Password:"), std::string::npos)
+        << r.snapshots.at("password asked").dump();
+    EXPECT_EQ(r.snapshots.at("no system on B:").text(1, 18, 2), "B:") << r.snapshots.at("no system on B:").dump();
+    EXPECT_EQ(r.snapshots.at("help").text(1, 1, 13), "Help page one") << r.snapshots.at("help").dump();
+
+    const Usage& early = r.usage.at("after 20 rounds");
+    const Usage& late = r.usage.at("after 300 rounds");
+    EXPECT_EQ(late.open_files, early.open_files);
+    EXPECT_EQ(late.heap_bytes, early.heap_bytes);
+    std::printf("[ soak ] 300 rounds: %d files and %ld heap bytes after 20, %d and %ld after 300\n", early.open_files,
+                early.heap_bytes, late.open_files, late.heap_bytes);
+}
