@@ -31,7 +31,10 @@ struct Reader {
     int current = no_entry;        // slot of the header read last
     bool honour_line_numbers = true;
     bool reading_fast_start = false;
-    bool end_number_next = false;  // fast start: the "^L=" of "*End of File" may follow
+    // Fast start: the slots that the "^L=" line right behind a "*" line
+    // numbers (first > last: none).
+    int number_first = 0;
+    int number_last = -1;
     FastStartWriter writer;
 };
 
@@ -82,10 +85,12 @@ void read_header(Reader& reader, const char* line) {
     move_to_slot(reader.n);
     if (end_of_file) {
         for (int slot = reader.n; slot < slot_total; ++slot) systems.entries[slot].line_number = reader.count;
-        reader.end_number_next = reader.reading_fast_start && reader.honour_line_numbers;
         reader.honour_line_numbers = false;
+        reader.number_first = reader.n;
+        reader.number_last = slot_total - 1;
         return;
     }
+    reader.number_first = reader.number_last = reader.n;
     SystemEntry& entry = systems.entries[reader.n];
     entry.line_number = reader.count;
     if (!is_line_end(line[1])) entry.selectable = 1;
@@ -95,12 +100,14 @@ void read_header(Reader& reader, const char* line) {
     ++reader.n;
 }
 
-// The "^L=" line. In the fast-start file the one behind "*End of File"
-// carries that line's number in the definition file, for the free slots.
-void read_line_number(Reader& reader, const char* line, bool end_number) {
+// The "^L=" line. In the fast-start file each one stands right behind its
+// "*" line and gives that line's number in the definition file: a
+// configuration's, or for "*End of File" the free slots'. In the definition
+// file it is honoured while no copy is written, up to "*End of File".
+void read_line_number(Reader& reader, const char* line, int first, int last) {
     const std::int32_t number = read_decimal(line + 3);
-    if (end_number) {
-        for (int slot = reader.n; slot < slot_total; ++slot) systems.entries[slot].line_number = number;
+    if (reader.reading_fast_start) {
+        for (int slot = first; slot <= last; ++slot) systems.entries[slot].line_number = number;
         return;
     }
     if (reader.honour_line_numbers && reader.writer.file == nullptr && reader.current != no_entry)
@@ -119,8 +126,10 @@ void read_description_block(Reader& reader) {
 }
 
 void read_section_line(Reader& reader, const char* line) {
-    const bool end_number = reader.end_number_next;
-    reader.end_number_next = false;
+    const int number_first = reader.number_first;
+    const int number_last = reader.number_last;
+    reader.number_first = 0;
+    reader.number_last = -1;
     SystemEntry* entry = reader.current != no_entry ? &systems.entries[reader.current] : nullptr;
 
     if (line[0] == ';') return;
@@ -136,7 +145,7 @@ void read_section_line(Reader& reader, const char* line) {
     } else if (line[0] == '*') {
         read_header(reader, line);
     } else if (starts_with(line, "^L=")) {
-        read_line_number(reader, line, end_number);
+        read_line_number(reader, line, number_first, number_last);
     } else if (starts_with(line, "@RUN=")) {
         if (entry) copy_text(entry->run_command, line + 5);
         copy_to_fast_start(reader.writer, line);
