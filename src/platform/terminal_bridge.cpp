@@ -191,9 +191,29 @@ void terminal_output_tick() {
         bring_terminal_up_to_date();
 }
 
+// The console's rows down to its cursor, written on the normal screen, so
+// that a child program goes on below what the program wrote last (the
+// shell's hint, for one), as on the machine's own console.
+void carry_console_text_over() {
+    std::string text;
+    for (int row = 1; row <= machine.screen.cursor_row && row <= machine.screen.rows; ++row) {
+        std::string line = screen_row_text(machine.screen, row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += terminal_text_utf8(line);
+        if (row < machine.screen.cursor_row) text += "\r\n";
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void terminal_hand_over() {
-    if (program_has_it) bring_terminal_up_to_date();
+    const bool had_it = program_has_it;
+    if (had_it) bring_terminal_up_to_date();
     give_terminal_away();
+    if (had_it) carry_console_text_over();
 }
 
 void terminal_take_back() {
