@@ -219,6 +219,7 @@ void terminal_hand_over() {
 void terminal_take_back() {
     if (!started || program_has_it) return;
     reset_prog_mode();
+    keypad(stdscr, TRUE);  // the child left the cursor keys in their normal mode
     program_has_it = true;
     terminal_signals_set_held(true);
     terminal_draw_invalidate();

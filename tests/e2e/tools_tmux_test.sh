@@ -49,7 +49,7 @@ wait_for tools "MS-DOS 標準構成" || fail "help: the menu did not come back"
 # The editor on the highlighted configuration, on the next one, and on the
 # option block.
 run_child '\' EDITOR-RUNNING "editor on A"
-keys tools -l 6  # the menu's own key for "right"
+keys tools Right  # cursor keys work again after a child
 run_child '\' EDITOR-RUNNING "editor on B"
 run_child '^' EDITOR-RUNNING "editor on the options"
 expected="+$first_entry VEMRO.DAT readable
