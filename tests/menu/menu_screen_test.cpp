@@ -90,8 +90,8 @@ TEST(MenuCountDown, DefaultFifteenSecondsChooseSlotZero) {
 
     EXPECT_EQ(field(run, "0"), "**");
     for (int k = 1; k < 15; ++k) {
-        char expected[3];
-        std::snprintf(expected, sizeof expected, "%2d", 15 - k);
+        const std::string left = std::to_string(15 - k);
+        const std::string expected = left.size() == 1 ? " " + left : left;
         EXPECT_EQ(field(run, std::to_string(k)), expected) << "after " << k << " s";
         EXPECT_EQ(run.snapshots.at(std::to_string(k)).text(3, 3, 7), "A:Alpha");
     }
