@@ -181,3 +181,25 @@ TEST(MenuCountDown, NextCallAfterAnyKeyStartsStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuClock, FirstMidnightRedrawsTheCalendar) {
+    Scenario s = with_definitions(two_configurations,
+                                  {wait_ms(15'000), snap("before"), wait_ms(30'000), snap("after"), press(keys::escape)},
+                                  {"/T=0", "/S=2"});
+    s.start = {1992, 12, 31, 4, 23, 59, 30, 0};
+    const RunResult run = run_scenario(s);
+    ASSERT_EQ(run.snapshots.size(), 2u);
+    const ScreenShot& before = run.snapshots.at("before");
+    const ScreenShot& after = run.snapshots.at("after");
+    EXPECT_EQ(before.text(27, 17, 6), "31(木)") << before.dump();
+    // At 0:00 the free space shows January, the week from the 1st.
+    EXPECT_EQ(after.text(47, 1, 26), " 1月 1日(金)  午前 0時 0分");
+    EXPECT_EQ(after.text(27, 17, 6), " 1(金)") << after.dump();
+    EXPECT_EQ(after.text(1, 18, 22), "                  1  2");
+    EXPECT_EQ(after.row(16), before.row(16));
+    EXPECT_EQ(after.row(25), before.row(25));
+}
+
+}  // namespace
