@@ -38,7 +38,7 @@ std::int16_t read_holidays(const char* data_dir) {
         copy_whole_characters(record.name, sizeof record.name, length > 5 ? line + 5 : "");
         ++holiday_table.count;
     }
-    dos_close(file);  // opened for reading only: nothing to lose
+    dos_close(file);  // read only: a failed close loses nothing
     return holiday_table.count;
 }
 
@@ -60,7 +60,7 @@ std::int16_t read_day_marks(const char* data_dir, int year, int month) {
             static_cast<unsigned char>(line[2]) - 18);
         if (column_present(line, 4)) day_marks.mark[day] = static_cast<unsigned char>(line[3]);
     }
-    dos_close(file);
+    dos_close(file);  // read only: a failed close loses nothing
     return 0;
 }
 
