@@ -28,7 +28,6 @@ wait_for refused "Password:" || fail "refused: no password prompt"
 for attempt in 1 2 3; do
     keys refused -l wrong
     keys refused Enter
-    sleep 0.3  # let the shake pass before the next attempt's keys
 done
 wait_for refused "DENGER!   DENGER!" || fail "refused: no alarm; the pane shows:
 $(capture refused)"
