@@ -91,6 +91,49 @@ void give_terminal_away() {
 
 void restore_terminal_at_exit() { give_terminal_away(); }
 
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// On the real machine a child program starts on the screen as the program
+// left it: a cleared screen, or a message such as the shell escape's. The
+// normal screen that the terminal returns to gets the same text, up to the
+// cursor, so the child's output follows it.
+void carry_screen_over() {
+    const TextScreen& screen = machine.screen;
+    std::string text = "\x1b[H\x1b[2J";
+    for (int row = 1; row <= screen.cursor_row && row <= screen.rows; ++row) {
+        std::string line;
+        const int last = row == screen.cursor_row ? screen.cursor_column - 1 : screen_columns;
+        for (int column = 1; column <= last; ++column) {
+            const Cell& cell = screen.cells[row - 1][column - 1];
+            if (cell.kind != CellKind::wide_right) append_utf8(line, terminal_glyph(cell.code));
+        }
+        if (row != screen.cursor_row) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            line += "\r\n";
+        }
+        text += line;
+    }
+    if (write(STDOUT_FILENO, text.data(), text.size()) < 0) {
+        // the child gets the terminal all the same
+    }
+}
+
 // An escape with a key right behind it is Alt with that key.
 HostKey next_host_key(int result, wint_t c) {
     HostKey key{static_cast<int>(c), result == KEY_CODE_YES, false};
@@ -192,13 +235,16 @@ void terminal_output_tick() {
 }
 
 void terminal_hand_over() {
-    if (program_has_it) bring_terminal_up_to_date();
+    if (!program_has_it) return;
+    bring_terminal_up_to_date();
     give_terminal_away();
+    carry_screen_over();
 }
 
 void terminal_take_back() {
     if (!started || program_has_it) return;
     reset_prog_mode();
+    keypad(stdscr, TRUE);  // the child left the cursor keys in their normal mode
     program_has_it = true;
     terminal_signals_set_held(true);
     terminal_draw_invalidate();

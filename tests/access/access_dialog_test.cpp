@@ -145,6 +145,13 @@ TEST(AccessDialog, TwelveCharactersAtMost) {
     }
 }
 
+TEST(AccessDialog, TypedPasswordLeavesNoCopyInTheKeyQueue) {
+    InProcessMachine m;
+    set_up_entry(2);
+    ASSERT_EQ(run_dialog(m, line("WRONG") + line("SECRET")).result, 0);
+    for (const KeyEvent& key : machine.keys) EXPECT_EQ(key.value, 0);
+}
+
 // Fills the screen so that the restore on closing shows.
 void fill_background() {
     for (int row = 1; row <= 25; ++row)
@@ -185,18 +192,38 @@ TEST(AccessDialog, TextsAtTheirPlacesAndTheMaskedEcho) {
     EXPECT_FALSE(run.after.cursor_visible);
 }
 
-TEST(AccessDialog, NameOnlyUsesTheMediumWindowWithoutPasswordLabel) {
-    InProcessMachine m;
-    set_up_entry(1);
-    fill_background();
-    const DialogRun run = run_dialog(m, snap_when_idle("name") + line("TARO"));
-    ASSERT_EQ(run.result, 0);
-    const ScreenShot& name = run.shots.at("name");
-    EXPECT_EQ(name.text(32, 9, 16), "Select Ｂ System");
-    EXPECT_EQ(name.text(29, 13, 10), "N a m e : ");
-    EXPECT_EQ(name.text(29, 14, 9), "         ");
-    EXPECT_EQ(name.text(26, 15, 1), "\x86\x5a");
-    EXPECT_EQ(name.text(26, 16, 1), ".");
+TEST(AccessDialog, WindowAndLabelsByKind) {
+    struct Case {
+        int kind;
+        const char* name_label;      // at (29, 13)
+        const char* password_label;  // at (29, 14)
+        int bottom_row;
+        int cursor_row;
+    };
+    const Case cases[] = {
+        {1, "N a m e : ", "         ", 15, 13},
+        {2, "          ", "Password:", 16, 14},
+        {3, "N a m e : ", "Password:", 16, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        InProcessMachine m;
+        set_up_entry(c.kind);
+        fill_background();
+        const DialogRun run = run_dialog(m, snap_when_idle("prompt"));
+        EXPECT_EQ(run.result, -1);
+        const ScreenShot& prompt = run.shots.at("prompt");
+        EXPECT_EQ(prompt.text(32, 9, 16), "Select Ｂ System") << prompt.dump();
+        EXPECT_EQ(prompt.text(29, 11, 17), "     Input Please");
+        EXPECT_EQ(prompt.text(29, 13, 10), c.name_label);
+        EXPECT_EQ(prompt.text(29, 14, 9), c.password_label);
+        EXPECT_EQ(prompt.text(26, 7, 1), "\x86\x52");
+        EXPECT_EQ(prompt.text(26, c.bottom_row, 1), "\x86\x5a");
+        EXPECT_EQ(prompt.text(26, c.bottom_row + 1, 1), ".");
+        EXPECT_EQ(prompt.cursor_column, 39);
+        EXPECT_EQ(prompt.cursor_row, c.cursor_row);
+        EXPECT_TRUE(prompt.cursor_visible);
+    }
 }
 
 TEST(AccessDialog, WrongPasswordWipesTheFieldForTheNextAttempt) {

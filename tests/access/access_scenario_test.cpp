@@ -50,6 +50,17 @@ TEST(AccessScenario, RightNameAndPasswordSwitchAndLogTheName) {
     EXPECT_EQ(without_stamp(r.file("A:\\VEMRO.LOG")), " [B] VEMRO.DAT    Regular.  TARO\r\n");
 }
 
+TEST(AccessScenario, PasswordModeZeroSwitchesWithoutDialogAndAnEmptyUser) {
+    Scenario s = scenario();
+    s.args = {"/L", "/P=0"};
+    s.script = {press('B')};
+    const RunResult r = run_scenario(s);
+    ASSERT_FALSE(r.crashed);
+    EXPECT_EQ(r.end.how, EndKind::reset) << r.screen.dump();
+    EXPECT_EQ(r.file("A:\\CONFIG.SYS"), crlf("FILES=40\n"));
+    EXPECT_EQ(without_stamp(r.file("A:\\VEMRO.LOG")), " [B] VEMRO.DAT    Regular.  \r\n");
+}
+
 TEST(AccessScenario, ThreeWrongPasswordsLogTheTypedNameAndRaiseTheBuiltInAlarm) {
     Scenario s = scenario();  // no /L: a refusal is logged all the same
     s.output_budget = 40'000;

@@ -362,6 +362,94 @@ std::vector<char> drives_of(const Scenario& scenario) {
     return drives;
 }
 
+// A scenario crosses into the fresh process as bytes.
+void write_scenario(Writer& out, const Scenario& s) {
+    out.number(static_cast<std::int64_t>(s.files.size()));
+    for (const auto& [path, bytes] : s.files) {
+        out.text(path);
+        out.text(bytes);
+    }
+    out.text(std::string(s.drives.begin(), s.drives.end()));
+    out.number(static_cast<std::int64_t>(s.args.size()));
+    for (const std::string& a : s.args) out.text(a);
+    out.text(s.program_path);
+    for (int v : {s.start.year, s.start.month, s.start.day, s.start.weekday, s.start.hour, s.start.minute,
+                  s.start.second, s.start.hundredths})
+        out.number(v);
+    out.number(static_cast<std::int64_t>(s.script.size()));
+    for (const ScriptStep& step : s.script) {
+        out.number(step.kind);
+        out.number(step.value);
+        out.number(step.shift_held);
+        out.number(step.ms);
+        out.text(step.name);
+    }
+    out.number(s.rows);
+    out.number(s.shift_at_start);
+    out.number(s.run_commands);
+    out.number(static_cast<std::int64_t>(s.environment.size()));
+    for (const auto& [name, value] : s.environment) {
+        out.text(name);
+        out.text(value);
+    }
+    out.number(s.poll_ms);
+    out.number(s.time_budget_ms);
+    out.number(s.output_budget);
+    out.number(s.faults.fail_at);
+    out.number(s.faults.operations);
+    out.number(s.faults.write_limit);
+    out.text(std::string(s.read_only_drives.begin(), s.read_only_drives.end()));
+    out.number(s.trace_file_operations);
+}
+
+Scenario read_scenario(Reader& in) {
+    Scenario s;
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string path = in.text();
+        s.files[path] = in.text();
+    }
+    const std::string drives = in.text();
+    s.drives.assign(drives.begin(), drives.end());
+    for (std::int64_t n = in.number(); n > 0; --n) s.args.push_back(in.text());
+    s.program_path = in.text();
+    for (int* v : {&s.start.year, &s.start.month, &s.start.day, &s.start.weekday, &s.start.hour, &s.start.minute,
+                   &s.start.second, &s.start.hundredths})
+        *v = static_cast<int>(in.number());
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        ScriptStep step;
+        step.kind = static_cast<ScriptStep::Kind>(in.number());
+        step.value = static_cast<std::uint16_t>(in.number());
+        step.shift_held = in.number() != 0;
+        step.ms = in.number();
+        step.name = in.text();
+        s.script.push_back(step);
+    }
+    s.rows = static_cast<int>(in.number());
+    s.shift_at_start = in.number() != 0;
+    s.run_commands = in.number() != 0;
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string name = in.text();
+        s.environment[name] = in.text();
+    }
+    s.poll_ms = in.number();
+    s.time_budget_ms = in.number();
+    s.output_budget = in.number();
+    s.faults.fail_at = static_cast<long>(in.number());
+    s.faults.operations = static_cast<long>(in.number());
+    s.faults.write_limit = static_cast<long>(in.number());
+    const std::string read_only = in.text();
+    s.read_only_drives.assign(read_only.begin(), read_only.end());
+    s.trace_file_operations = in.number() != 0;
+    return s;
+}
+
+// A new field of Scenario must also cross into the fresh process above.
+static_assert(sizeof(Scenario) == 328, "add the new Scenario field to write_scenario and read_scenario");
+
+// Set by a test main that runs scenario children in a fresh process.
+bool fresh_process_children = false;
+constexpr const char* child_flag = "--vemro-scenario-child";
+
 // The forked child: runs the program and writes what it saw to fd.
 [[noreturn]] void run_child(const Scenario& scenario, const std::string& root, int fd) {
     ::alarm(120);  // a run that hangs in real time is cut; the parent reports the signal
@@ -456,6 +544,17 @@ std::vector<char> drives_of(const Scenario& scenario) {
 
 }  // namespace
 
+int run_scenario_child_if_requested(int argc, char** argv) {
+    fresh_process_children = true;
+    if (argc != 4 || std::strcmp(argv[1], child_flag) != 0) return -1;
+    const std::string root = argv[2];
+    const std::string bytes = read_host_file(root + "/scenario.bin");
+    ::unlink((root + "/scenario.bin").c_str());
+    Reader in{bytes};
+    const Scenario scenario = read_scenario(in);
+    run_child(scenario, root, std::atoi(argv[3]));
+}
+
 TemporaryTree::~TemporaryTree() {
     if (!std::getenv("VEMRO_KEEP_TEST_FILES")) remove_tree(path);
 }
@@ -472,6 +571,11 @@ RunResult run_scenario(const Scenario& scenario) {
         write_host_file(drive_directory(result.root, d) + "/" + rest, bytes);
     }
 
+    if (fresh_process_children) {
+        Writer out;
+        write_scenario(out, scenario);
+        write_host_file(result.root + "/scenario.bin", out.bytes);
+    }
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     std::fflush(nullptr);
@@ -479,6 +583,15 @@ RunResult run_scenario(const Scenario& scenario) {
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         ::close(fds[0]);
+        if (fresh_process_children) {
+            // A fresh image of the test binary: no program state left over
+            // from tests that ran in this process before.
+            const std::string fd = std::to_string(fds[1]);
+            char* argv[] = {const_cast<char*>("vemro-scenario"), const_cast<char*>(child_flag),
+                            result.root.data(), const_cast<char*>(fd.c_str()), nullptr};
+            ::execv("/proc/self/exe", argv);
+            ::_exit(127);
+        }
         run_child(scenario, result.root, fds[1]);
     }
     ::close(fds[1]);

@@ -121,6 +121,11 @@ struct RunResult {
 
 RunResult run_scenario(const Scenario& scenario);
 
+// For a test main: runs the scenario child when the process was started as
+// one (and never returns then), else returns -1. A main that calls it first
+// makes every run_scenario start the program in a fresh process image.
+int run_scenario_child_if_requested(int argc, char** argv);
+
 // Plain string literals in tests are Shift-JIS already (the tests build with
 // the program's execution character set), so they compare with screen rows
 // and file bytes directly. These convert UTF-8 (u8"" literals, host files)
