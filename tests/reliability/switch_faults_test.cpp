@@ -3,10 +3,13 @@
 // happened or ends with the fatal code of the step that failed, and the
 // previous start-up files are never lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/dos_clock.h"
 #include "support/test_machine.h"
 #include "switch_drive_state.h"
 
@@ -62,6 +65,19 @@ void expect_outcome(const RunResult& r, int code, const std::map<std::string, st
     }
 }
 
+// Bytes of the fast-start file's two stamp lines in this run: the
+// definition file's packed date and time, which follow the moment the
+// scenario wrote it.
+std::size_t stamp_lines_size(const RunResult& r) {
+    struct stat st;
+    if (::stat(r.host_path("A:\\VEMRO.DAT").c_str(), &st) != 0) return 0;
+    struct tm local;
+    localtime_r(&st.st_mtime, &local);
+    const DosDateTime when{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                           local.tm_hour,        local.tm_min,     local.tm_sec,  0};
+    return std::to_string(pack_dos_date(when)).size() + std::to_string(pack_dos_time(when)).size() + 4;
+}
+
 // A fast-start file after its two stamp lines.
 std::string without_stamp(const std::string& fast_start) {
     const std::size_t first = fast_start.find('\n');
@@ -72,8 +88,9 @@ std::string without_stamp(const std::string& fast_start) {
 struct Reference {
     std::vector<std::string> trace;
     std::map<std::string, std::string> files;
-    std::size_t written = 0;  // bytes the switch writes, the fast-start file included
+    std::size_t written = 0;  // bytes the switch writes, the fast-start file without its stamp included
     std::size_t log = 0;
+    std::size_t stamp = 0;  // the fast-start file's stamp lines
     std::string fast_start;
 };
 
@@ -89,6 +106,8 @@ Reference undisturbed_run(bool rebuild_first = false) {
     EXPECT_EQ(ref.files["A:\\VEMRO_A.TMP"], previous_autoexec);
     for (const char* path : {"A:\\VEMRO.FST", "A:\\AUTO_RUN.BAT", "A:\\CONFIG.SYS", "A:\\AUTOEXEC.BAT"})
         ref.written += r.file(path).size();
+    ref.stamp = stamp_lines_size(r);
+    ref.written -= ref.stamp;
     ref.log = r.file("A:\\VEMRO.LOG").size();
     ref.fast_start = r.file("A:\\VEMRO.FST");
     EXPECT_GT(ref.log, 0u);
@@ -135,7 +154,8 @@ TEST(SwitchUnderFaults, EveryFailingFileOperationEndsAsDocumentedAndLosesNothing
 TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
     const Reference ref = undisturbed_run();
     std::vector<long> limits = {0, 1, 2};
-    const long needed = static_cast<long>(ref.written);
+    const long needed_but_stamp = static_cast<long>(ref.written);
+    const long needed = needed_but_stamp + static_cast<long>(ref.stamp);
     for (long l : {needed - 1, needed, needed + 1, needed + static_cast<long>(ref.log) - 1,
                    needed + static_cast<long>(ref.log)})
         limits.push_back(l);
@@ -147,7 +167,8 @@ TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
         const RunResult r = run_scenario(s);
         const std::string label = "disk space " + std::to_string(limit);
         // A cut fast-start file or log never stops the switch; a cut start-up file does.
-        expect_outcome(r, limit >= needed ? 0 : 53, ref.files, label);
+        const long fits = needed_but_stamp + static_cast<long>(stamp_lines_size(r));
+        expect_outcome(r, limit >= fits ? 0 : 53, ref.files, label);
         expect_nothing_lost(s, r, label);
         // A fast-start file is whole or empty, never cut: a cut one could pass
         // for current. Its stamp lines follow the definition file's own time.

@@ -310,6 +310,8 @@ template <typename Keep> void keep_for_result(Keep keep) {
 
 Usage current_usage() {
     Usage usage;
+    // First, before this function's own reading allocates anything.
+    if (const long heap = heap_in_use()) usage.heap_bytes = heap - kept_for_result;
     if (DIR* dir = ::opendir("/proc/self/fd")) {
         while (dirent* e = ::readdir(dir))
             if (e->d_name[0] != '.') ++usage.open_files;
@@ -319,7 +321,6 @@ Usage current_usage() {
     const std::string status = read_host_file("/proc/self/status");
     usage.rss_kb = status_kb(status, "VmRSS:");
     usage.peak_rss_kb = status_kb(status, "VmHWM:");
-    if (const long heap = heap_in_use()) usage.heap_bytes = heap - kept_for_result;
     return usage;
 }
 
