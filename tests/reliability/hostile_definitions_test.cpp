@@ -1,6 +1,6 @@
 // Hostile definition files: binary noise, huge and boundary-length lines,
 // cut Shift-JIS characters, NUL bytes, too many headers, an overlong
-// password. Each run ends as documented or with a clear fatal message, never
+// password. Each run gives its list or a clear fatal message, never
 // with a crash, a hang or a field written past; and the fast-start file that
 // the first pass writes gives the second pass the same list.
 #include <gtest/gtest.h>

@@ -116,7 +116,7 @@ Reference undisturbed_run(bool rebuild_first = false) {
 
 }  // namespace
 
-TEST(SwitchUnderFaults, EveryFailingFileOperationEndsAsDocumentedAndLosesNothing) {
+TEST(SwitchUnderFaults, EveryFailingFileOperationEndsWithItsCodeAndLosesNothing) {
     long tried = 0;
     for (const bool rebuild_first : {false, true}) {
         const Reference ref = undisturbed_run(rebuild_first);
