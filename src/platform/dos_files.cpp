@@ -244,6 +244,15 @@ bool dos_rename(const char* from, const char* to) {
     return std::rename(source.host.c_str(), target.host.c_str()) == 0;
 }
 
+bool dos_delete(const char* path) {
+    if (injected_fault("delete", path)) return false;
+    ResolvedPath resolved;
+    if (!resolve_dos_path(path, false, resolved) || write_protected(resolved.drive)) return false;
+    struct stat info;
+    if (lstat(resolved.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return unlink(resolved.host.c_str()) == 0;
+}
+
 int dos_current_drive() { return machine.drives.current; }
 
 bool dos_host_path(const char* path, std::string& host_path) {

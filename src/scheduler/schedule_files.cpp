@@ -100,5 +100,8 @@ std::int16_t write_schedule_file(const char* path) {
         written = dos_write_text(file, line);
     }
     if (!dos_close(file)) written = false;
+    // A file cut short (a full disk) would stand as the month's file for
+    // good, since only a missing file is made again.
+    if (!written) static_cast<void>(dos_delete(path));
     return written ? 0 : 1;
 }

@@ -18,8 +18,9 @@ inline const std::string previous_config = crlf("FILES=20\nDEVICE=HIMEM.SYS\n");
 inline const std::string previous_autoexec = crlf("PATH A:\\DOS\nVEMRO\n");
 
 // Choosing A runs the whole switch with the log on and the CONFIG part
-// listed in the restart batch, so both @LOAD files are read.
-inline Scenario switch_scenario() {
+// listed in the restart batch, so both @LOAD files are read. With a rebuild
+// first, the second pass reads the fast-start file that the first wrote.
+inline Scenario switch_scenario(bool rebuild_first = false) {
     Scenario s;
     s.files["A:\\VEMRO.DAT"] = crlf(
         "^DEF_START\n"
@@ -45,7 +46,8 @@ inline Scenario switch_scenario() {
     s.files["A:\\AUTOEXEC.BAT"] = previous_autoexec;
     s.files["B:\\KEEP.TXT"] = crlf("another drive\n");
     s.args = {"/L", "/O"};
-    s.script = {press('A')};
+    if (rebuild_first) s.script = {press(keys::ins), wait_ms(100)};
+    s.script.push_back(press('A'));
     return s;
 }
 

@@ -77,8 +77,8 @@ struct Reference {
     std::string fast_start;
 };
 
-Reference undisturbed_run() {
-    Scenario s = switch_scenario();
+Reference undisturbed_run(bool rebuild_first = false) {
+    Scenario s = switch_scenario(rebuild_first);
     s.trace_file_operations = true;
     const RunResult r = run_scenario(s);
     Reference ref;
@@ -98,31 +98,38 @@ Reference undisturbed_run() {
 }  // namespace
 
 TEST(SwitchUnderFaults, EveryFailingFileOperationEndsAsDocumentedAndLosesNothing) {
-    const Reference ref = undisturbed_run();
-    ASSERT_GT(ref.trace.size(), 40u);
+    long tried = 0;
+    for (const bool rebuild_first : {false, true}) {
+        const Reference ref = undisturbed_run(rebuild_first);
+        ASSERT_GT(ref.trace.size(), 40u);
+        const char* const run = rebuild_first ? "after a rebuild from the fast-start file" : "at the first pass";
 
-    std::map<int, int> outcomes;  // code to the number of fault points that gave it
-    long n = 1;
-    for (;; ++n) {
-        Scenario s = switch_scenario();
-        s.faults.fail_at = n;
-        const RunResult r = run_scenario(s);
-        ASSERT_FALSE(r.crashed) << n;
-        if (r.file_operations < n) {  // the run ended before the n-th operation
-            expect_outcome(r, 0, ref.files, "past the last operation");
-            break;
+        std::map<int, int> outcomes;  // code to the number of fault points that gave it
+        long n = 1;
+        for (;; ++n) {
+            Scenario s = switch_scenario(rebuild_first);
+            s.faults.fail_at = n;
+            const RunResult r = run_scenario(s);
+            ASSERT_FALSE(r.crashed) << run << " " << n;
+            if (r.file_operations < n) {  // the run ended before the n-th operation
+                expect_outcome(r, 0, ref.files, "past the last operation");
+                break;
+            }
+            const std::string label = std::string(run) + ", operation " + std::to_string(n) + " (" +
+                                      ref.trace[static_cast<std::size_t>(n - 1)] + ")";
+            const int code = expected_code(ref.trace, static_cast<std::size_t>(n));
+            expect_outcome(r, code, ref.files, label);
+            expect_nothing_lost(s, r, label);
+            ++outcomes[code];
         }
-        const std::string label = "operation " + std::to_string(n) + " (" + ref.trace[static_cast<std::size_t>(n - 1)] + ")";
-        const int code = expected_code(ref.trace, static_cast<std::size_t>(n));
-        expect_outcome(r, code, ref.files, label);
-        expect_nothing_lost(s, r, label);
-        ++outcomes[code];
+        EXPECT_EQ(static_cast<std::size_t>(n - 1), ref.trace.size()) << run;
+        // Every kind of ending was reached by some fault point.
+        for (int code : {0, 52, 53, 54, 55}) EXPECT_GT(outcomes[code], 0) << run << " " << code;
+        std::printf("[ fault points ] %s: %ld tried: %d completed, %d x 52, %d x 53, %d x 54, %d x 55\n", run, n - 1,
+                    outcomes[0], outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
+        tried += n - 1;
     }
-    EXPECT_EQ(static_cast<std::size_t>(n - 1), ref.trace.size());
-    // Every kind of ending was reached by some fault point.
-    for (int code : {0, 52, 53, 54, 55}) EXPECT_GT(outcomes[code], 0) << code;
-    std::printf("[ fault points ] %ld tried: %d completed, %d x 52, %d x 53, %d x 54, %d x 55\n", n - 1, outcomes[0],
-                outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
+    EXPECT_GT(tried, 100);
 }
 
 TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
