@@ -41,7 +41,7 @@ start() {
     bash "$source_dir/demo/generate.sh" "$source_dir/demo" "$work/tree" || return 1
     local drives="A=$work/tree/a,B=$work/tree/b"
     tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s vemro -x 80 -y 25 \
-        "cd '$work/tree/a' && VEMRO_DRIVES='$drives' faketime '1992-12-25 10:00:00' '$binary' $*"
+        "cd '$work/tree/a' && VEMRO_DRIVES='$drives' ASAN_OPTIONS=verify_asan_link_order=0 faketime '1992-12-25 10:00:00' '$binary' $*"
 }
 
 expect_scheduler() {
