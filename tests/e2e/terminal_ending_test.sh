@@ -81,4 +81,28 @@ rm -f "$work/a/VEMRO.DAT"
 start_run fatal
 check_ended fatal 1
 grep -q "データファイルが見つかりませんでした" "$work/fatal.err" || fail "fatal: standard error: $(cat "$work/fatal.err")"
+
+# The other fatal errors, each readable after the end with the terminal sane.
+# fatal_case NAME MESSAGE: a drive prepared by the caller, configuration A chosen.
+fatal_case() {
+    local name=$1 message=$2
+    start_menu "$name"
+    tm send-keys -t "$name" A
+    check_ended "$name" 1
+    grep -q "$message" "$work/$name.err" || fail "$name: standard error: $(cat "$work/$name.err")"
+}
+make_drive
+sjis_file "$work/a/VEMRO_A.TMP" 'left over\n'
+fatal_case rename "ファイル名の変更が出来ませんでした"
+make_drive
+mkdir "$work/a/AUTO_RUN.BAT"
+fatal_case create "ファイルが作成できませんでした"
+make_drive
+sjis_file "$work/a/VEMRO.DAT" '^DEF_START\n/T 0\n^DEF_END\n*テスト構成\n@LOAD=MISSING.SYS\n#\n&A\n*End of File\n'
+fatal_case load "@LOAD=で指定されたファイルが見つかりませんでした"
+make_drive
+sjis_file "$work/a/VEMRO.DAT" '^DEF_START\n/T 0\n*テスト構成\n'
+start_run block
+check_ended block 1
+grep -q "マクロが正しくありません" "$work/block.err" || fail "block: standard error: $(cat "$work/block.err")"
 finish
