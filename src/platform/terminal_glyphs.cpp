@@ -58,6 +58,22 @@ char32_t double_byte_glyph(std::uint16_t code) {
     return cached;
 }
 
+// Index just past the escape sequence starting at i: ESC [ parameters final,
+// or ESC and one more byte.
+std::size_t skip_escape(const std::string& text, std::size_t i) {
+    ++i;
+    if (i < text.size() && text[i] == '[') {
+        for (++i; i < text.size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x40 && byte <= 0x7E) return i + 1;
+        }
+        return i;
+    }
+    return i < text.size() ? i + 1 : i;
+}
+
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -75,22 +91,6 @@ void append_utf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-
-// Index just past the escape sequence starting at i: ESC [ parameters final,
-// or ESC and one more byte.
-std::size_t skip_escape(const std::string& text, std::size_t i) {
-    ++i;
-    if (i < text.size() && text[i] == '[') {
-        for (++i; i < text.size(); ++i) {
-            const unsigned char byte = static_cast<unsigned char>(text[i]);
-            if (byte >= 0x40 && byte <= 0x7E) return i + 1;
-        }
-        return i;
-    }
-    return i < text.size() ? i + 1 : i;
-}
-
-}  // namespace
 
 char32_t terminal_glyph(std::uint16_t code) {
     if (code > 0xFF) return is_half_width_graphic(code) ? half_width_graphic(code) : double_byte_glyph(code);

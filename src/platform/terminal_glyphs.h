@@ -13,6 +13,9 @@
 // two cells.
 char32_t terminal_glyph(std::uint16_t code);
 
+// Appends a character as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // Shift-JIS text as UTF-8 for the host's standard error: escape sequences,
 // BEL and CR are left out, line feeds and tabs kept.
 std::string terminal_text_utf8(const std::string& shift_jis);
