@@ -6,37 +6,11 @@
 #include "control/program_state.h"
 #include "deffile/definition_lines.h"
 #include "deffile/pass_fixture.h"
+#include "support/example_files.h"
 #include "support/test_machine.h"
 
 namespace {
 
-const char example_file[] =
-    "^DEF_START\n"
-    "/T 30      ; count-down of 30 seconds\n"
-    "/S 1\n"
-    "^DEF_END\n"
-    "*MS-DOS standard\n"
-    "FILES=30\n"
-    "BUFFERS=20\n"
-    "#\n"
-    "PROMPT $P$G\n"
-    "&A\n"
-    ">>>\n"
-    "Standard configuration of drive A:.\n"
-    "<<<\n"
-    "*Utilities from floppy\n"
-    "#\n"
-    "&B\n"
-    "*End of File\n";
-
-// An 80-column list row with texts at columns 3 and 38.
-std::string list_row(const std::string& left, const std::string& right) {
-    std::string row = "  " + left;
-    row.resize(37, ' ');
-    row += right;
-    row.resize(80, ' ');
-    return row;
-}
 
 struct Reader : testing::Test {
     InProcessMachine m;
@@ -54,7 +28,7 @@ struct Reader : testing::Test {
 };
 
 TEST_F(Reader, ExampleFileStateAndList) {
-    EXPECT_EQ(read(example_file), 26);
+    EXPECT_EQ(read(example_definition_file), 26);
     EXPECT_EQ(settings.auto_run_seconds, 30);
     EXPECT_EQ(settings.free_space_mode, 1);
     EXPECT_EQ(systems.entries[0].line_number, 5);
@@ -80,13 +54,13 @@ TEST_F(Reader, ExampleFileStateAndList) {
     EXPECT_EQ(screen.attribute_at(38, 15), 14);
 
     // With option N only the configurations read are offered and drawn.
-    EXPECT_EQ(read(example_file, {"/F", "/N"}), 2);
+    EXPECT_EQ(read(example_definition_file, {"/F", "/N"}), 2);
     EXPECT_EQ(systems.entries[25].line_number, 17);
     EXPECT_EQ(m.screen().text(1, 3, 80), list_row("A:MS-DOS standard", "B:Utilities from floppy"));
     EXPECT_EQ(m.screen().text(1, 4, 80), std::string(80, ' '));
 
     // The mark colour comes from the options.
-    read(example_file, {"/F", "/M=2"});
+    read(example_definition_file, {"/F", "/M=2"});
     EXPECT_EQ(m.screen().attribute_at(3, 3), 2);
 }
 

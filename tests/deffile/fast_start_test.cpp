@@ -7,14 +7,11 @@
 #include "control/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
+#include "support/example_files.h"
 #include "support/test_machine.h"
 
 namespace {
 
-const char example_file[] =
-    "^DEF_START\n/T 30      ; count-down of 30 seconds\n/S 1\n^DEF_END\n"
-    "*MS-DOS standard\nFILES=30\nBUFFERS=20\n#\nPROMPT $P$G\n&A\n>>>\n"
-    "Standard configuration of drive A:.\n<<<\n*Utilities from floppy\n#\n&B\n*End of File\n";
 
 // 1992-12-05 06:08:04 packs to date 6533 and time 12546.
 constexpr DosDateTime stamp_time{.year = 1992, .month = 12, .day = 5, .hour = 6, .minute = 8, .second = 4};
@@ -43,7 +40,7 @@ struct FastStart : testing::Test {
 };
 
 TEST_F(FastStart, ExampleFileCopiedByteForByte) {
-    write_definition(example_file);
+    write_definition(example_definition_file);
     run_reader_pass();
     EXPECT_EQ(fast_start(), crlf(stamp_lines +
                                  "*MS-DOS standard\n^L=5\n&A\n>>>\nStandard configuration of drive A:.\n<<<\n"

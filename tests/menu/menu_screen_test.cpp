@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/menu_fixture.h"
+#include "support/example_files.h"
 
 namespace {
 
@@ -16,32 +17,9 @@ Scenario with_definitions(const std::string& text, std::vector<ScriptStep> scrip
     return s;
 }
 
-// Cells 3 to 37 and 38 to 80 of a list row.
-std::string list_row(const std::string& left, const std::string& right) {
-    return blanks(2) + left + blanks(35 - static_cast<int>(left.size())) + right +
-           blanks(43 - static_cast<int>(right.size()));
-}
 
 TEST(MenuScreen, ExampleDefinitionFile) {
-    const std::string example =
-        "^DEF_START\n"
-        "/T 30      ; count-down of 30 seconds\n"
-        "/S 1\n"
-        "^DEF_END\n"
-        "*MS-DOS standard\n"
-        "FILES=30\n"
-        "BUFFERS=20\n"
-        "#\n"
-        "PROMPT $P$G\n"
-        "&A\n"
-        ">>>\n"
-        "Standard configuration of drive A:.\n"
-        "<<<\n"
-        "*Utilities from floppy\n"
-        "#\n"
-        "&B\n"
-        "*End of File\n";
-    const RunResult run = run_scenario(with_definitions(example, {wait_ms(500), snap("menu"), press(keys::escape)}));
+    const RunResult run = run_scenario(with_definitions(example_definition_file, {wait_ms(500), snap("menu"), press(keys::escape)}));
     ASSERT_FALSE(run.crashed) << run.signal;
     ASSERT_EQ(run.snapshots.count("menu"), 1u);
     const ScreenShot& shot = run.snapshots.at("menu");
