@@ -6,7 +6,6 @@ binary=$(realpath "$1")
 source_tree=$(realpath "$2")
 work=$(mktemp -d /tmp/vemro-e2e-at.XXXXXX)
 socket=vemro-$$
-failures=0
 
 tm() { tmux -u -L "$socket" -f /dev/null "$@"; }
 
@@ -21,18 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-finish() {
-    if [ "$failures" -ne 0 ]; then
-        echo "$failures failure(s)"
-        exit 1
-    fi
-    echo "all passed"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 # fresh_demo: the demo drives, Shift-JIS with CR LF, under $work/drives.
 fresh_demo() {

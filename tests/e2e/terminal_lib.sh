@@ -7,7 +7,6 @@ set -u
 binary=$(realpath "$1")
 work=$(mktemp -d /tmp/vemro-e2e.XXXXXX)
 socket=vemro-$$
-failures=0
 
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
@@ -16,18 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-finish() {
-    if [ "$failures" -ne 0 ]; then
-        echo "$failures failure(s)"
-        exit 1
-    fi
-    echo "all passed"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 # sjis_file PATH TEXT: TEXT (UTF-8, \n line ends) as a Shift-JIS file with CR LF.
 sjis_file() {
