@@ -37,5 +37,12 @@ for t in $targets; do
   echo "   runs: ${runs:-0}, corpus: $(ls "$work" | wc -l) inputs"
   total_runs=$((total_runs + ${runs:-0}))
 done
+# Drive trees that a crash or a timeout of a fuzzer left behind: marked with
+# the fuzzer's process id, removed once that process is gone.
+for mark in /tmp/vemro-test.*/fuzz-run; do
+  [ -f "$mark" ] || continue
+  pid=$(cat "$mark" 2>/dev/null || true)
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then rm -rf "$(dirname "$mark")"; fi
+done
 echo "== total runs: $total_runs"
 exit $status

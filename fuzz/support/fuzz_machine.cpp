@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "control/program_state.h"
 #include "platform/dos_files.h"
@@ -21,6 +24,7 @@ bool __real__Z9dos_closeP7DosFile(DosFile* file);
 namespace {
 
 std::vector<DosFile*> open_files;
+std::string current_root;  // the drive tree of the input being run
 
 DosFile* keep(DosFile* file) {
     if (file != nullptr) open_files.push_back(file);
@@ -53,6 +57,8 @@ void close_files_left_open() {
 
 void finding(const char* what) {
     std::fprintf(stderr, "FINDING: %s\n", what);
+    close_files_left_open();
+    if (!current_root.empty() && !std::getenv("VEMRO_KEEP_TEST_FILES")) std::filesystem::remove_all(current_root);
     std::abort();
 }
 
@@ -69,6 +75,13 @@ std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size,
 }
 
 FuzzMachine::FuzzMachine(DosDateTime start) : box(25, start) {
+    // A mark with the fuzzer's process id, by which fuzz/run.sh finds trees
+    // that a crash or a timeout left behind.
+    current_root = box.root;
+    if (FILE* mark = std::fopen((box.root + "/fuzz-run").c_str(), "w")) {
+        std::fprintf(mark, "%d\n", static_cast<int>(getpid()));
+        std::fclose(mark);
+    }
     machine.run_commands = false;
     settings = Settings{};
     systems = SystemTable{};
@@ -80,4 +93,7 @@ FuzzMachine::FuzzMachine(DosDateTime start) : box(25, start) {
     reset_to_defaults();
 }
 
-FuzzMachine::~FuzzMachine() { close_files_left_open(); }
+FuzzMachine::~FuzzMachine() {
+    close_files_left_open();
+    current_root.clear();
+}
