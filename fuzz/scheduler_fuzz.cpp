@@ -11,7 +11,8 @@
 //
 // Afterwards the cursor and the system date are as before, and a missing
 // file of a month that the week view reached was created with one line per
-// day, unless nothing can be created there.
+// day, unless nothing can be created there (or the month lies after 2099,
+// where MS-DOS cannot set its date).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int next_year = month == 12 ? year + 1 : year, next_month = month == 12 ? 1 : month + 1;
         const std::string next = fuzz.box.read_file(name_of(dir_host.c_str(), next_year, next_month));
         const bool reached = days - day + 1 < 7;
-        if ((flags & 2) && reached && line_count(next) != month_length(next_year, next_month))
+        // MS-DOS cannot set a date after 2099, so January 2100 gets no file.
+        if ((flags & 2) && reached && next_year <= 2099 && line_count(next) != month_length(next_year, next_month))
             finding("the following month's new file has the wrong number of lines");
         if ((flags & 2) && !reached && !next.empty()) finding("a following month's file made without need");
     }
