@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all test demo bench fuzz clean configure
+.PHONY: all test demo bench bench-menu-idle fuzz clean configure
 
 all: configure
 	cmake --build $(BUILD) --target vemro
@@ -19,9 +19,14 @@ demo: configure
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
 
-bench: configure
+bench: configure bench-menu-idle
 	cmake --build $(BUILD) --target vemro_bench
 	$(BUILD)/vemro_bench
+
+# CPU cost of an idle menu, measured on the demo in a real terminal.
+bench-menu-idle: configure
+	cmake --build $(BUILD) --target vemro demo_tree
+	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)

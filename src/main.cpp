@@ -1,14 +1,23 @@
-// The product: attaches the real clock and the terminal, then runs VEMRO.
+// The product: attaches the terminal, then runs VEMRO. SHIFT held at start
+// skips the program before the terminal is touched, so that a start-up
+// script goes on even without a terminal.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "control/main_driver.h"
 #include "platform/machine.h"
+#include "platform/terminal_bridge.h"
 
 int main(int argc, char** argv) {
     std::string error;
     if (!machine_start_from_environment(error)) {
+        std::fprintf(stderr, "vemro: %s\n", error.c_str());
+        return 1;
+    }
+    terminal_attach_hooks();
+    if (!machine.shift_now) machine.shift_now = terminal_shift_held();
+    if (!machine.shift_now && !terminal_start(error)) {
         std::fprintf(stderr, "vemro: %s\n", error.c_str());
         return 1;
     }

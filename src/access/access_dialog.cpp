@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access/ring_bell.h"
+#include "access/selection_log.h"
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
 #include "console/console_services.h"
@@ -77,7 +78,7 @@ std::int16_t ask_password(const SystemEntry& entry, int kind) {
                 if (kind == 3) {
                     char shown[20];
                     copy_text(shown, entry.default_user);
-                    shown[std::strcspn(shown, "\n")] = '\0';
+                    cut_at_line_end(shown);
                     move_cursor(39, 13);
                     write_coloured(shown);
                 }

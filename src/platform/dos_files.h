@@ -40,6 +40,8 @@ bool dos_write_text(DosFile* file, const char* text);
 bool dos_close(DosFile* file);
 // Renames a file; fails when the new name exists.
 bool dos_rename(const char* from, const char* to);
+// Deletes a file (not a directory); false when there is none or it stays.
+bool dos_delete(const char* path);
 
 int dos_current_drive();  // 0 for A:
 

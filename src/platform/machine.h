@@ -61,11 +61,14 @@ struct DriveMap {
 };
 
 // Test-only fault injection in the drive layer: the n-th file operation
-// (open, create, write, rename, close; counted from 1) fails; 0 is off.
+// (open, create, write, rename, delete, close; counted from 1) fails; 0 is off.
 struct FileFaults {
     long fail_at = 0;
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
+    // Told of every counted operation: "read", "create", "append", "write",
+    // "close", "rename" or "delete", and the MS-DOS path it concerns.
+    void (*observe)(const char* operation, const char* path) = nullptr;
 };
 
 // The console driver's escape sequence being read, kept across writes so a

@@ -38,7 +38,7 @@ std::int16_t read_holidays(const char* data_dir) {
         copy_whole_characters(record.name, sizeof record.name, length > 5 ? line + 5 : "");
         ++holiday_table.count;
     }
-    dos_close(file);  // opened for reading only: nothing to lose
+    dos_close(file);  // read only: a failed close loses nothing
     return holiday_table.count;
 }
 
@@ -60,7 +60,7 @@ std::int16_t read_day_marks(const char* data_dir, int year, int month) {
             static_cast<unsigned char>(line[2]) - 18);
         if (column_present(line, 4)) day_marks.mark[day] = static_cast<unsigned char>(line[3]);
     }
-    dos_close(file);
+    dos_close(file);  // read only: a failed close loses nothing
     return 0;
 }
 
@@ -100,5 +100,8 @@ std::int16_t write_schedule_file(const char* path) {
         written = dos_write_text(file, line);
     }
     if (!dos_close(file)) written = false;
+    // A file cut short (a full disk) would stand as the month's file for
+    // good, since only a missing file is made again.
+    if (!written) static_cast<void>(dos_delete(path));
     return written ? 0 : 1;
 }

@@ -46,9 +46,9 @@ void fill_slot(WeekSlot& slot, const char* line) {
     copy_whole_characters(slot.text, sizeof slot.text, column_present(line, 5) ? line + 4 : "");
 }
 
-// Reads lines into slots first .. last - 1; the current month's file starts
-// at the first line whose day is from_day or more. Returns the next slot.
-int read_slots(DosFile* file, WeekSlot* slots, int first, int last, int from_day) {
+// Reads lines into slots first .. last - 1 and closes the file; the current
+// month's file starts at the first line whose day is from_day or more.
+void read_slots(DosFile* file, WeekSlot* slots, int first, int last, int from_day) {
     char line[128];
     int slot = first;
     bool started = from_day <= 0;
@@ -58,8 +58,7 @@ int read_slots(DosFile* file, WeekSlot* slots, int first, int last, int from_day
         started = true;
         fill_slot(slots[slot++], line);
     }
-    dos_close(file);
-    return slot;
+    dos_close(file);  // read only: a failed close loses nothing
 }
 
 // Writes one row; the text is cut where the screen row ends.

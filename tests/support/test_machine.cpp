@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@ ScriptStep press(char c) { return press(keys::ch(c)); }
 ScriptStep press_shifted(char c) { return ScriptStep{ScriptStep::key, keys::ch(c), true, 0, {}}; }
 ScriptStep wait_ms(std::int64_t ms) { return ScriptStep{ScriptStep::wait, 0, false, ms, {}}; }
 ScriptStep snap(const std::string& name) { return ScriptStep{ScriptStep::snapshot, 0, false, 0, name}; }
+ScriptStep measure(const std::string& name) { return ScriptStep{ScriptStep::measure, 0, false, 0, name}; }
 std::vector<ScriptStep> type_text(const std::string& text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(press(c));
@@ -281,6 +283,69 @@ std::string read_all(int fd) {
     return bytes;
 }
 
+// ---- what the process holds ----
+
+long status_kb(const std::string& status, const char* field) {
+    const std::size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + std::strlen(field));
+}
+
+// Heap bytes in use by the program: what the test machine keeps for the
+// result (snapshots, measures) is taken off.
+long heap_in_use() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(::mallinfo2().uordblks);
+#else
+    return 0;
+#endif
+}
+
+long kept_for_result = 0;
+
+template <typename Keep> void keep_for_result(Keep keep) {
+    const long before = heap_in_use();
+    keep();
+    kept_for_result += heap_in_use() - before;
+}
+
+Usage current_usage() {
+    Usage usage;
+    // First, before this function's own reading allocates anything.
+    if (const long heap = heap_in_use()) usage.heap_bytes = heap - kept_for_result;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') ++usage.open_files;
+        ::closedir(dir);
+        --usage.open_files;  // the directory's own descriptor
+    }
+    const std::string status = read_host_file("/proc/self/status");
+    usage.rss_kb = status_kb(status, "VmRSS:");
+    usage.peak_rss_kb = status_kb(status, "VmHWM:");
+    return usage;
+}
+
+void write_usage(Writer& out, const Usage& usage) {
+    out.number(usage.open_files);
+    out.number(usage.rss_kb);
+    out.number(usage.peak_rss_kb);
+    out.number(usage.heap_bytes);
+}
+
+Usage read_usage(Reader& in) {
+    Usage usage;
+    usage.open_files = static_cast<int>(in.number());
+    usage.rss_kb = static_cast<long>(in.number());
+    usage.peak_rss_kb = static_cast<long>(in.number());
+    usage.heap_bytes = static_cast<long>(in.number());
+    return usage;
+}
+
+std::vector<std::string> file_trace;
+
+void trace_file_operation(const char* operation, const char* path) {
+    file_trace.push_back(std::string(operation) + " " + (path ? path : ""));
+}
+
 std::vector<char> drives_of(const Scenario& scenario) {
     std::vector<char> drives;
     auto add = [&](char d) {
@@ -297,6 +362,94 @@ std::vector<char> drives_of(const Scenario& scenario) {
     }
     return drives;
 }
+
+// A scenario crosses into the fresh process as bytes.
+void write_scenario(Writer& out, const Scenario& s) {
+    out.number(static_cast<std::int64_t>(s.files.size()));
+    for (const auto& [path, bytes] : s.files) {
+        out.text(path);
+        out.text(bytes);
+    }
+    out.text(std::string(s.drives.begin(), s.drives.end()));
+    out.number(static_cast<std::int64_t>(s.args.size()));
+    for (const std::string& a : s.args) out.text(a);
+    out.text(s.program_path);
+    for (int v : {s.start.year, s.start.month, s.start.day, s.start.weekday, s.start.hour, s.start.minute,
+                  s.start.second, s.start.hundredths})
+        out.number(v);
+    out.number(static_cast<std::int64_t>(s.script.size()));
+    for (const ScriptStep& step : s.script) {
+        out.number(step.kind);
+        out.number(step.value);
+        out.number(step.shift_held);
+        out.number(step.ms);
+        out.text(step.name);
+    }
+    out.number(s.rows);
+    out.number(s.shift_at_start);
+    out.number(s.run_commands);
+    out.number(static_cast<std::int64_t>(s.environment.size()));
+    for (const auto& [name, value] : s.environment) {
+        out.text(name);
+        out.text(value);
+    }
+    out.number(s.poll_ms);
+    out.number(s.time_budget_ms);
+    out.number(s.output_budget);
+    out.number(s.faults.fail_at);
+    out.number(s.faults.operations);
+    out.number(s.faults.write_limit);
+    out.text(std::string(s.read_only_drives.begin(), s.read_only_drives.end()));
+    out.number(s.trace_file_operations);
+}
+
+Scenario read_scenario(Reader& in) {
+    Scenario s;
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string path = in.text();
+        s.files[path] = in.text();
+    }
+    const std::string drives = in.text();
+    s.drives.assign(drives.begin(), drives.end());
+    for (std::int64_t n = in.number(); n > 0; --n) s.args.push_back(in.text());
+    s.program_path = in.text();
+    for (int* v : {&s.start.year, &s.start.month, &s.start.day, &s.start.weekday, &s.start.hour, &s.start.minute,
+                   &s.start.second, &s.start.hundredths})
+        *v = static_cast<int>(in.number());
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        ScriptStep step;
+        step.kind = static_cast<ScriptStep::Kind>(in.number());
+        step.value = static_cast<std::uint16_t>(in.number());
+        step.shift_held = in.number() != 0;
+        step.ms = in.number();
+        step.name = in.text();
+        s.script.push_back(step);
+    }
+    s.rows = static_cast<int>(in.number());
+    s.shift_at_start = in.number() != 0;
+    s.run_commands = in.number() != 0;
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string name = in.text();
+        s.environment[name] = in.text();
+    }
+    s.poll_ms = in.number();
+    s.time_budget_ms = in.number();
+    s.output_budget = in.number();
+    s.faults.fail_at = static_cast<long>(in.number());
+    s.faults.operations = static_cast<long>(in.number());
+    s.faults.write_limit = static_cast<long>(in.number());
+    const std::string read_only = in.text();
+    s.read_only_drives.assign(read_only.begin(), read_only.end());
+    s.trace_file_operations = in.number() != 0;
+    return s;
+}
+
+// A new field of Scenario must also cross into the fresh process above.
+static_assert(sizeof(Scenario) == 328, "add the new Scenario field to write_scenario and read_scenario");
+
+// Set by a test main that runs scenario children in a fresh process.
+bool fresh_process_children = false;
+constexpr const char* child_flag = "--vemro-scenario-child";
 
 // The forked child: runs the program and writes what it saw to fd.
 [[noreturn]] void run_child(const Scenario& scenario, const std::string& root, int fd) {
@@ -322,6 +475,7 @@ std::vector<char> drives_of(const Scenario& scenario) {
 
     Writer out;
     std::map<std::string, ScreenShot> snapshots;
+    std::map<std::string, Usage> usage;
     ProgramEnd end{EndKind::stalled, -1, {}, {}};
     std::string error;
     if (!machine_start_from_environment(error)) {
@@ -333,11 +487,18 @@ std::vector<char> drives_of(const Scenario& scenario) {
         machine.run_commands = scenario.run_commands;
         machine.idle_poll_ms = static_cast<int>(scenario.poll_ms);
         machine.faults = scenario.faults;
+        if (scenario.trace_file_operations) machine.faults.observe = trace_file_operation;
         for (char d : scenario.read_only_drives)
             machine.drives.read_only[std::toupper(static_cast<unsigned char>(d)) - 'A'] = true;
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
         script_player.steps = scenario.script;
-        script_player.on_snapshot = [&](const std::string& name) { snapshots[name] = take_screen_shot(); };
+        script_player.on_snapshot = [&](const std::string& name) {
+            keep_for_result([&] { snapshots[name] = take_screen_shot(); });
+        };
+        script_player.on_measure = [&](const std::string& name) {
+            keep_for_result([&] { usage[name]; });
+            usage[name] = current_usage();
+        };
 
         std::vector<std::string> words{machine.program_path};
         for (const std::string& a : scenario.args) words.push_back(a);
@@ -369,11 +530,31 @@ std::vector<char> drives_of(const Scenario& scenario) {
     out.number(static_cast<std::int64_t>(machine.clicks));
     out.number(script_player.now_ms - script_player.start_ms);
     out.number(machine.faults.operations);
+    const Usage at_end = current_usage();
+    out.number(static_cast<std::int64_t>(file_trace.size()));
+    for (const std::string& t : file_trace) out.text(t);
+    out.number(static_cast<std::int64_t>(usage.size()));
+    for (const auto& [name, u] : usage) {
+        out.text(name);
+        write_usage(out, u);
+    }
+    write_usage(out, at_end);
     write_all(fd, out.bytes);
     ::_exit(0);
 }
 
 }  // namespace
+
+int run_scenario_child_if_requested(int argc, char** argv) {
+    fresh_process_children = true;
+    if (argc != 4 || std::strcmp(argv[1], child_flag) != 0) return -1;
+    const std::string root = argv[2];
+    const std::string bytes = read_host_file(root + "/scenario.bin");
+    ::unlink((root + "/scenario.bin").c_str());
+    Reader in{bytes};
+    const Scenario scenario = read_scenario(in);
+    run_child(scenario, root, std::atoi(argv[3]));
+}
 
 TemporaryTree::~TemporaryTree() {
     if (!std::getenv("VEMRO_KEEP_TEST_FILES")) remove_tree(path);
@@ -391,6 +572,11 @@ RunResult run_scenario(const Scenario& scenario) {
         write_host_file(drive_directory(result.root, d) + "/" + rest, bytes);
     }
 
+    if (fresh_process_children) {
+        Writer out;
+        write_scenario(out, scenario);
+        write_host_file(result.root + "/scenario.bin", out.bytes);
+    }
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     std::fflush(nullptr);
@@ -398,6 +584,15 @@ RunResult run_scenario(const Scenario& scenario) {
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         ::close(fds[0]);
+        if (fresh_process_children) {
+            // A fresh image of the test binary: no program state left over
+            // from tests that ran in this process before.
+            const std::string fd = std::to_string(fds[1]);
+            char* argv[] = {const_cast<char*>("vemro-scenario"), const_cast<char*>(child_flag),
+                            result.root.data(), const_cast<char*>(fd.c_str()), nullptr};
+            ::execv("/proc/self/exe", argv);
+            ::_exit(127);
+        }
         run_child(scenario, result.root, fds[1]);
     }
     ::close(fds[1]);
@@ -428,6 +623,12 @@ RunResult run_scenario(const Scenario& scenario) {
     result.clicks = static_cast<std::uint64_t>(in.number());
     result.elapsed_ms = in.number();
     result.file_operations = static_cast<long>(in.number());
+    for (std::int64_t n = in.number(); n > 0; --n) result.file_trace.push_back(in.text());
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string name = in.text();
+        result.usage[name] = read_usage(in);
+    }
+    result.usage_at_end = read_usage(in);
     return result;
 }
 

@@ -1,0 +1,205 @@
+// The whole main screen of a run, and the count-down in virtual time.
+#include <gtest/gtest.h>
+
+#include "menu/menu_fixture.h"
+
+namespace {
+
+// A definition file that is also the option file (A:\VEMRO.DAT next to the program).
+Scenario with_definitions(const std::string& text, std::vector<ScriptStep> script, std::vector<std::string> args = {}) {
+    Scenario s;
+    s.files["A:\\VEMRO.DAT"] = crlf(text);
+    s.files["A:\\IO.SYS"] = "system";
+    s.script = std::move(script);
+    s.args = std::move(args);
+    s.run_commands = false;
+    return s;
+}
+
+// Cells 3 to 37 and 38 to 80 of a list row.
+std::string list_row(const std::string& left, const std::string& right) {
+    return blanks(2) + left + blanks(35 - static_cast<int>(left.size())) + right +
+           blanks(43 - static_cast<int>(right.size()));
+}
+
+TEST(MenuScreen, ExampleDefinitionFile) {
+    const std::string example =
+        "^DEF_START\n"
+        "/T 30      ; count-down of 30 seconds\n"
+        "/S 1\n"
+        "^DEF_END\n"
+        "*MS-DOS standard\n"
+        "FILES=30\n"
+        "BUFFERS=20\n"
+        "#\n"
+        "PROMPT $P$G\n"
+        "&A\n"
+        ">>>\n"
+        "Standard configuration of drive A:.\n"
+        "<<<\n"
+        "*Utilities from floppy\n"
+        "#\n"
+        "&B\n"
+        "*End of File\n";
+    const RunResult run = run_scenario(with_definitions(example, {wait_ms(500), snap("menu"), press(keys::escape)}));
+    ASSERT_FALSE(run.crashed) << run.signal;
+    ASSERT_EQ(run.snapshots.count("menu"), 1u);
+    const ScreenShot& shot = run.snapshots.at("menu");
+
+    std::vector<std::string> rows(26);
+    rows[1] = "  ＶEMRO v1.90" + blanks(32) + "12月 5日(土)  午前 8時 3分" + blanks(4) + "**" + blanks(2);
+    rows[2] = blanks(80);
+    rows[3] = list_row("A:MS-DOS standard", "B:Utilities from floppy");
+    for (int row = 4; row <= 15; ++row) {
+        const int slot = (row - 3) * 2;
+        rows[row] = list_row(std::string(1, static_cast<char>('A' + slot)) + ":",
+                             std::string(1, static_cast<char>('A' + slot + 1)) + ":");
+    }
+    rows[16] = line_pieces(76) + "[C]" + line_pieces(1);
+    rows[17] = "Standard configuration of drive A:." + blanks(45);
+    for (int row = 18; row <= 24; ++row) rows[row] = blanks(80);
+    rows[25] = blanks(4) + " MODE " + blanks(1) + blanks(6) + blanks(1) + blanks(6) + blanks(1) + blanks(6) +
+               blanks(1) + blanks(6) + blanks(4) + blanks(6) + blanks(1) + blanks(6) + blanks(1) + " SHELL" +
+               blanks(1) + blanks(6) + blanks(1) + " QUIT " + blanks(4);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(shot.row(row), rows[row]) << "row " << row << "\n" << shot.dump();
+
+    EXPECT_EQ(shot.attribute_at(3, 3), 526);   // A highlighted
+    EXPECT_EQ(shot.attribute_at(38, 3), 14);   // B in the mark colour
+    EXPECT_EQ(shot.attribute_at(3, 15), 14);   // Y
+    EXPECT_EQ(shot.attribute_at(4, 3), 15);    // the ":" and the name in the normal attribute
+    EXPECT_EQ(shot.attribute_at(77, 1), 527);  // the count-down field
+
+    EXPECT_EQ(run.end.how, EndKind::exit);
+    EXPECT_EQ(run.end.status, 1);
+}
+
+const std::string two_configurations = "*Alpha\n@RUN=echo alpha\n*Beta\n*End of File\n";
+
+std::string field(const RunResult& run, const std::string& snapshot) {
+    const auto it = run.snapshots.find(snapshot);
+    return it == run.snapshots.end() ? "(no snapshot)" : it->second.text(77, 1, 2);
+}
+
+TEST(MenuCountDown, DefaultFifteenSecondsChooseSlotZero) {
+    // The loop starts at 08:03:09.000; the seconds go at each change of the clock's second.
+    std::vector<ScriptStep> script = {wait_ms(500)};
+    for (int k = 0; k < 15; ++k) script.insert(script.end(), {snap(std::to_string(k)), wait_ms(1000)});
+    script.insert(script.end(), {snap("again"), press(keys::escape)});
+    const RunResult run = run_scenario(with_definitions(two_configurations, script));
+    ASSERT_FALSE(run.crashed);
+
+    EXPECT_EQ(field(run, "0"), "**");
+    for (int k = 1; k < 15; ++k) {
+        const std::string left = std::to_string(15 - k);
+        const std::string expected = left.size() == 1 ? " " + left : left;
+        EXPECT_EQ(field(run, std::to_string(k)), expected) << "after " << k << " s";
+        EXPECT_EQ(run.snapshots.at(std::to_string(k)).text(3, 3, 7), "A:Alpha");
+    }
+    // At 15 s slot A was chosen: its command ran once and the next pass counts again.
+    ASSERT_EQ(run.ran.size(), 1u);
+    EXPECT_NE(run.ran[0].find("echo alpha"), std::string::npos);
+    EXPECT_EQ(field(run, "again"), "**");
+    EXPECT_EQ(run.end.how, EndKind::exit);
+}
+
+TEST(MenuCountDown, LongCountDownShowsStarsUntilNinetyNine) {
+    const RunResult run = run_scenario(with_definitions(
+        two_configurations,
+        {wait_ms(50'500), snap("50"), wait_ms(1000), snap("51"), wait_ms(1000), snap("52"), press(keys::escape)},
+        {"/T=150"}));
+    EXPECT_EQ(field(run, "50"), "**");
+    EXPECT_EQ(field(run, "51"), "99");
+    EXPECT_EQ(field(run, "52"), "98");
+    EXPECT_TRUE(run.ran.empty());
+}
+
+TEST(MenuCountDown, OffWithZeroAndTheClockGoesOnEachMinute) {
+    const RunResult run = run_scenario(with_definitions(
+        two_configurations,
+        {wait_ms(500), snap("start"), wait_ms(50'000), snap("03:59"), wait_ms(1000), snap("04:00"),
+         wait_ms(120'000), snap("06:00"), press(keys::escape)},
+        {"/T=0"}));
+    EXPECT_EQ(field(run, "start"), "--");
+    EXPECT_EQ(field(run, "06:00"), "--");
+    EXPECT_EQ(run.snapshots.at("03:59").text(47, 1, 26), "12月 5日(土)  午前 8時 3分");
+    EXPECT_EQ(run.snapshots.at("04:00").text(47, 1, 26), "12月 5日(土)  午前 8時 4分");
+    EXPECT_EQ(run.snapshots.at("06:00").text(47, 1, 26), "12月 5日(土)  午前 8時 6分");
+    EXPECT_TRUE(run.ran.empty());
+}
+
+TEST(MenuCountDown, KeysThatStopItAndKeysThatLeaveItRunning) {
+    const std::string first_not_selectable = "*\n@RUN=echo empty\n*Beta\n*End of File\n";
+    const struct {
+        const char* what;
+        ScriptStep key;
+        bool stops;
+        std::string definitions = two_configurations;
+        std::vector<std::string> args = {};
+    } cases[] = {
+        {"right", press(keys::right), true},
+        {"left", press(keys::left), true},
+        {"down", press(keys::down), true},
+        {"up at the first row", press(keys::up), true},
+        {"2", press('2'), true},
+        {"4", press('4'), true},
+        {"6", press('6'), true},
+        {"8", press('8'), true},
+        {"letter of a slot without a configuration", press('C'), true},
+        {"@ outside calendar mode", press('@'), true},
+        {"TAB", press(keys::tab), false},
+        {"f1", press(keys::f(1)), false},
+        {"f2", press(keys::f(2)), false},
+        {"f4", press(keys::f(4)), false},
+        {"f5 without a command", press(keys::f(5)), false},
+        {"f6 without a template", press(keys::f(6)), false},
+        {"f7 without a template", press(keys::f(7)), false},
+        {"^ without a template", press('^'), false},
+        {"\\ without a template", press('\\'), false},
+        {"HELP without a help file", press(keys::help), false},
+        {"SHIFT with a digit whose file is missing", press_shifted('6'), false},
+        {"letter beyond the list", press('Z'), false, two_configurations, {"/N"}},
+        {"Return on a slot that is not selectable", press(keys::enter), false, first_not_selectable},
+        {"space on a slot that is not selectable", press(' '), false, first_not_selectable},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_scenario(with_definitions(
+            c.definitions, {wait_ms(500), c.key, wait_ms(3000), snap("3.5"), wait_ms(13'000), press(keys::escape)},
+            c.args));
+        ASSERT_FALSE(run.crashed) << c.what;
+        EXPECT_EQ(field(run, "3.5"), c.stops ? "--" : "12") << c.what;
+        EXPECT_EQ(run.ran.size(), c.stops ? 0u : 1u) << c.what;
+    }
+}
+
+TEST(MenuCountDown, NextCallAfterAnyKeyStartsStopped) {
+    const RunResult run = run_scenario(with_definitions(
+        two_configurations,
+        {wait_ms(500), press(keys::tab), wait_ms(500), press(keys::ins), wait_ms(500), snap("rebuilt"),
+         wait_ms(20'000), press(keys::escape)}));
+    EXPECT_EQ(field(run, "rebuilt"), "--");
+    EXPECT_TRUE(run.ran.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuClock, FirstMidnightRedrawsTheCalendar) {
+    Scenario s = with_definitions(two_configurations,
+                                  {wait_ms(15'000), snap("before"), wait_ms(30'000), snap("after"), press(keys::escape)},
+                                  {"/T=0", "/S=2"});
+    s.start = {1992, 12, 31, 4, 23, 59, 30, 0};
+    const RunResult run = run_scenario(s);
+    ASSERT_EQ(run.snapshots.size(), 2u);
+    const ScreenShot& before = run.snapshots.at("before");
+    const ScreenShot& after = run.snapshots.at("after");
+    EXPECT_EQ(before.text(27, 17, 6), "31(木)") << before.dump();
+    // At 0:00 the free space shows January, the week from the 1st.
+    EXPECT_EQ(after.text(47, 1, 26), " 1月 1日(金)  午前 0時 0分");
+    EXPECT_EQ(after.text(27, 17, 6), " 1(金)") << after.dump();
+    EXPECT_EQ(after.text(1, 18, 22), "                  1  2");
+    EXPECT_EQ(after.row(16), before.row(16));
+    EXPECT_EQ(after.row(25), before.row(25));
+}
+
+}  // namespace
