@@ -24,6 +24,10 @@ struct DosFile {
     int drive = 0;
     bool writing = false;
     bool ended = false;  // end of file, Ctrl-Z or a read error
+    // Bytes still to be read of what the file held when it was opened: as on
+    // MS-DOS, a handle reads no further, so a file that grows while it is
+    // read (written through another handle) still comes to its end.
+    off_t unread = 0;
     unsigned char buffer[4096];
     std::size_t position = 0;
     std::size_t length = 0;
@@ -58,6 +62,7 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const 
     file->fd = fd;
     file->drive = resolved.drive;
     file->writing = writing;
+    file->unread = info.st_size;
     file->path = path;
     return file;
 }
@@ -70,14 +75,21 @@ DosFile* open_for_writing(const char* path, int flags, const char* operation) {
 }
 
 bool fill(DosFile* file) {
-    if (file->ended) return false;
+    if (file->ended || file->unread <= 0) {
+        file->ended = true;
+        return false;
+    }
+    const std::size_t wanted =
+        file->unread < static_cast<off_t>(sizeof file->buffer) ? static_cast<std::size_t>(file->unread)
+                                                               : sizeof file->buffer;
     ssize_t got;
-    do got = read(file->fd, file->buffer, sizeof file->buffer);
+    do got = read(file->fd, file->buffer, wanted);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
         file->ended = true;
         return false;
     }
+    file->unread -= got;
     file->position = 0;
     file->length = static_cast<std::size_t>(got);
     return true;

@@ -92,6 +92,28 @@ TEST(DosFiles, ReadsLongLinesInPiecesAsFgetsDoes) {
     EXPECT_EQ(read_lines("SHORT.DAT", 3), pieces);
 }
 
+// A file written through another handle while it is read is read up to what
+// it held when it was opened, so that copying a file into itself ends.
+TEST(DosFiles, ReadsNoFurtherThanTheFileHeldWhenOpened) {
+    TempDrives drives;
+    drives.map('A');
+    DosFile* out = dos_create("GROW.DAT");
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(dos_write_text(out, "one\n"));
+    DosFile* in = dos_open_read("GROW.DAT");
+    ASSERT_TRUE(in);
+    char line[128];
+    int lines = 0;
+    while (dos_read_line(in, line) && lines < 10) {
+        ++lines;
+        ASSERT_TRUE(dos_write_text(out, line));
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(dos_close(in));
+    EXPECT_TRUE(dos_close(out));
+    EXPECT_EQ(read_lines("GROW.DAT", 128), (std::vector<std::string>{"one\n", "one\n"}));
+}
+
 TEST(DosFiles, WritesCrLfAndTakesExistingNamesInAnyCase) {
     TempDrives drives;
     fs::path a = drives.map('A');
