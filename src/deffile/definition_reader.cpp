@@ -119,7 +119,7 @@ void read_description_block(Reader& reader) {
     char piece[block_piece_size];
     while (read_line(reader, piece, sizeof piece)) {
         if (piece[0] == ';') continue;
-        copy_to_fast_start(reader.writer, piece);
+        copy_to_fast_start(reader.writer, piece, sizeof piece);
         if (starts_with(piece, "<<<")) break;
         if (reader.current != no_entry) append_text(systems.entries[reader.current].description, piece);
     }

@@ -30,13 +30,24 @@ bool has_end_of_file_line(DosFile* file) {
 
 void write_line(FastStartWriter& writer, const char* text) {
     if (writer.file == nullptr || writer.failed) return;
-    if (!dos_write_text(writer.file, text)) writer.failed = true;
+    if (writer.line_end_due && !dos_write_text(writer.file, "\n")) writer.failed = true;
+    writer.line_end_due = false;
+    if (!writer.failed && !dos_write_text(writer.file, text)) writer.failed = true;
 }
 
 // Leaves an empty file behind, which is never current.
 void empty_fast_start(const char* path) {
     DosFile* file = dos_create(path);
     if (file != nullptr) dos_close(file);
+}
+
+// A short piece without its line end is the file's unterminated last line,
+// or a line cut at a NUL byte: whatever is written after it starts on a line
+// of its own, and the file's last line stays as it was. A full piece reads
+// back split at the same place, so it needs nothing.
+void end_short_piece(FastStartWriter& writer, const char* line, std::size_t piece_size) {
+    const std::size_t length = std::strlen(line);
+    if (length + 1 < piece_size && (length == 0 || line[length - 1] != '\n')) writer.line_end_due = true;
 }
 
 }  // namespace
@@ -64,15 +75,14 @@ void start_fast_start(FastStartWriter& writer, const char* fast_start_path, cons
     write_line(writer, stamp_line);
 }
 
-void copy_to_fast_start(FastStartWriter& writer, const char* line) { write_line(writer, line); }
+void copy_to_fast_start(FastStartWriter& writer, const char* line, std::size_t piece_size) {
+    write_line(writer, line);
+    end_short_piece(writer, line, piece_size);
+}
 
 void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number) {
     write_line(writer, line);
-    // A short line without its line end is the file's unterminated last
-    // line; its "^L=" line must still stand on a line of its own. A full
-    // piece reads back split at the same place, so it needs nothing.
-    const std::size_t length = std::strlen(line);
-    if (length + 1 < line_piece_size && (length == 0 || line[length - 1] != '\n')) write_line(writer, "\n");
+    end_short_piece(writer, line, line_piece_size);
     char number_line[24];
     format_text(number_line, "^L=%ld\n", static_cast<long>(line_number));
     write_line(writer, number_line);

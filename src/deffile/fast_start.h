@@ -3,8 +3,10 @@
 // and time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "deffile/line_text.h"
 #include "platform/dos_files.h"
 
 // True when the fast-start file exists, its first two lines hold the stamp
@@ -16,14 +18,16 @@ bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp);
 struct FastStartWriter {
     DosFile* file = nullptr;  // nullptr: nothing is being written
     bool failed = false;
+    bool line_end_due = false;  // the line copied last had none: one goes before the next
     const char* path = nullptr;
 };
 
 // Creates the file, replacing any earlier one, and writes the stamp lines.
 // Leaves writer.file null when it cannot be created.
 void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp);
-// Copies a line as read.
-void copy_to_fast_start(FastStartWriter& writer, const char* line);
+// Copies a line as read, a piece of at most piece_size - 1 bytes. A piece
+// cut short by a NUL byte cannot run into the next line copied.
+void copy_to_fast_start(FastStartWriter& writer, const char* line, std::size_t piece_size = line_piece_size);
 // Copies a "*" line, then "^L=" with its line number in the definition file.
 void copy_header_to_fast_start(FastStartWriter& writer, const char* line, std::int32_t line_number);
 // Closes the file. A file that could not be written in full is emptied, so

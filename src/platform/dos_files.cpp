@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "platform/dos_clock.h"
 #include "platform/dos_paths.h"
@@ -26,14 +27,16 @@ struct DosFile {
     unsigned char buffer[4096];
     std::size_t position = 0;
     std::size_t length = 0;
+    std::string path;  // as the program named it, for the fault observer
 };
 
 namespace {
 
 // Counts one file operation; true when this is the one that is to fail.
-bool injected_fault() {
+bool injected_fault(const char* operation, const char* path) {
     FileFaults& faults = machine.faults;
     ++faults.operations;
+    if (faults.observe) faults.observe(operation, path);
     return faults.fail_at != 0 && faults.operations == faults.fail_at;
 }
 
@@ -41,7 +44,7 @@ bool write_protected(int drive) { return machine.drives.read_only[drive]; }
 
 // Opens a regular host file; anything else (a directory, a device, a pipe)
 // is refused without blocking on it.
-DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing) {
+DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path) {
     int fd = open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return nullptr;
     struct stat info;
@@ -55,14 +58,15 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing) {
     file->fd = fd;
     file->drive = resolved.drive;
     file->writing = writing;
+    file->path = path;
     return file;
 }
 
-DosFile* open_for_writing(const char* path, int flags) {
-    if (injected_fault()) return nullptr;
+DosFile* open_for_writing(const char* path, int flags, const char* operation) {
+    if (injected_fault(operation, path)) return nullptr;
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive)) return nullptr;
-    return open_host(resolved, flags, true);
+    return open_host(resolved, flags, true, path);
 }
 
 bool fill(DosFile* file) {
@@ -174,15 +178,17 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
 }
 
 DosFile* dos_open_read(const char* path) {
-    if (injected_fault()) return nullptr;
+    if (injected_fault("read", path)) return nullptr;
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved)) return nullptr;
-    return open_host(resolved, O_RDONLY, false);
+    return open_host(resolved, O_RDONLY, false, path);
 }
 
-DosFile* dos_create(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC); }
+DosFile* dos_create(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC, "create"); }
 
-DosFile* dos_open_append(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_APPEND); }
+DosFile* dos_open_append(const char* path) {
+    return open_for_writing(path, O_WRONLY | O_CREAT | O_APPEND, "append");
+}
 
 bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
     if (!file || !buffer || size == 0 || file->writing) return false;
@@ -199,7 +205,7 @@ bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
 
 bool dos_write_text(DosFile* file, const char* text) {
     if (!file || !text || !file->writing) return false;
-    if (injected_fault() || write_protected(file->drive)) return false;
+    if (injected_fault("write", file->path.c_str()) || write_protected(file->drive)) return false;
     std::string out;
     for (const char* p = text; *p; ++p) {
         if (*p == '\n') out += '\r';
@@ -217,7 +223,7 @@ bool dos_write_text(DosFile* file, const char* text) {
 
 bool dos_close(DosFile* file) {
     if (!file) return false;
-    bool failed = injected_fault();
+    bool failed = injected_fault("close", file->path.c_str());
     if (file->writing) stamp_with_dos_clock(file->fd);
     if (close(file->fd) != 0) failed = true;
     delete file;
@@ -225,7 +231,7 @@ bool dos_close(DosFile* file) {
 }
 
 bool dos_rename(const char* from, const char* to) {
-    if (injected_fault()) return false;
+    if (injected_fault("rename", from)) return false;
     ResolvedPath source, target;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive)) return false;

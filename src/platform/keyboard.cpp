@@ -15,6 +15,7 @@ std::uint16_t read_key() {
     KeyEvent key = machine.keys[0];
     for (int i = 1; i < machine.key_count; ++i) machine.keys[i - 1] = machine.keys[i];
     --machine.key_count;
+    machine.keys[machine.key_count] = KeyEvent{};  // no copy of a typed key (a password) stays behind
     machine.any_key_read = true;
     machine.last_key_shift = key.shift;
     return key.value;

@@ -66,6 +66,9 @@ struct FileFaults {
     long fail_at = 0;
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
+    // Told of every counted operation: "read", "create", "append", "write",
+    // "close" or "rename", and the MS-DOS path it concerns.
+    void (*observe)(const char* operation, const char* path) = nullptr;
 };
 
 // The console driver's escape sequence being read, kept across writes so a

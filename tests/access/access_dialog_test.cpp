@@ -145,6 +145,13 @@ TEST(AccessDialog, TwelveCharactersAtMost) {
     }
 }
 
+TEST(AccessDialog, TypedPasswordLeavesNoCopyInTheKeyQueue) {
+    InProcessMachine m;
+    set_up_entry(2);
+    ASSERT_EQ(run_dialog(m, line("WRONG") + line("SECRET")).result, 0);
+    for (const KeyEvent& key : machine.keys) EXPECT_EQ(key.value, 0);
+}
+
 // Fills the screen so that the restore on closing shows.
 void fill_background() {
     for (int row = 1; row <= 25; ++row)

@@ -28,6 +28,9 @@ void deliver_due_steps() {
             case ScriptStep::snapshot:
                 if (p.on_snapshot) p.on_snapshot(step.name);
                 break;
+            case ScriptStep::measure:
+                if (p.on_measure) p.on_measure(step.name);
+                break;
             case ScriptStep::shift:
                 p.shift = step.value != 0;
                 machine.shift_now = p.shift;
@@ -86,6 +89,7 @@ void attach_test_hooks(const DosDateTime& start, std::int64_t time_budget_ms, st
     p.output_bytes = 0;
     p.shift = false;
     p.on_snapshot = nullptr;
+    p.on_measure = nullptr;
 
     machine.hooks = Hooks{};
     machine.hooks.pump = scripted_pump;

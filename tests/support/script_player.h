@@ -21,6 +21,7 @@ struct ScriptPlayer {
     std::int64_t output_bytes = 0;
     bool shift = false;
     std::function<void(const std::string&)> on_snapshot;
+    std::function<void(const std::string&)> on_measure;
 };
 
 extern ScriptPlayer script_player;

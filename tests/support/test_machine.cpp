@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@ ScriptStep press(char c) { return press(keys::ch(c)); }
 ScriptStep press_shifted(char c) { return ScriptStep{ScriptStep::key, keys::ch(c), true, 0, {}}; }
 ScriptStep wait_ms(std::int64_t ms) { return ScriptStep{ScriptStep::wait, 0, false, ms, {}}; }
 ScriptStep snap(const std::string& name) { return ScriptStep{ScriptStep::snapshot, 0, false, 0, name}; }
+ScriptStep measure(const std::string& name) { return ScriptStep{ScriptStep::measure, 0, false, 0, name}; }
 std::vector<ScriptStep> type_text(const std::string& text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(press(c));
@@ -281,6 +283,68 @@ std::string read_all(int fd) {
     return bytes;
 }
 
+// ---- what the process holds ----
+
+long status_kb(const std::string& status, const char* field) {
+    const std::size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + std::strlen(field));
+}
+
+// Heap bytes in use by the program: what the test machine keeps for the
+// result (snapshots, measures) is taken off.
+long heap_in_use() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(::mallinfo2().uordblks);
+#else
+    return 0;
+#endif
+}
+
+long kept_for_result = 0;
+
+template <typename Keep> void keep_for_result(Keep keep) {
+    const long before = heap_in_use();
+    keep();
+    kept_for_result += heap_in_use() - before;
+}
+
+Usage current_usage() {
+    Usage usage;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') ++usage.open_files;
+        ::closedir(dir);
+        --usage.open_files;  // the directory's own descriptor
+    }
+    const std::string status = read_host_file("/proc/self/status");
+    usage.rss_kb = status_kb(status, "VmRSS:");
+    usage.peak_rss_kb = status_kb(status, "VmHWM:");
+    if (const long heap = heap_in_use()) usage.heap_bytes = heap - kept_for_result;
+    return usage;
+}
+
+void write_usage(Writer& out, const Usage& usage) {
+    out.number(usage.open_files);
+    out.number(usage.rss_kb);
+    out.number(usage.peak_rss_kb);
+    out.number(usage.heap_bytes);
+}
+
+Usage read_usage(Reader& in) {
+    Usage usage;
+    usage.open_files = static_cast<int>(in.number());
+    usage.rss_kb = static_cast<long>(in.number());
+    usage.peak_rss_kb = static_cast<long>(in.number());
+    usage.heap_bytes = static_cast<long>(in.number());
+    return usage;
+}
+
+std::vector<std::string> file_trace;
+
+void trace_file_operation(const char* operation, const char* path) {
+    file_trace.push_back(std::string(operation) + " " + (path ? path : ""));
+}
+
 std::vector<char> drives_of(const Scenario& scenario) {
     std::vector<char> drives;
     auto add = [&](char d) {
@@ -322,6 +386,7 @@ std::vector<char> drives_of(const Scenario& scenario) {
 
     Writer out;
     std::map<std::string, ScreenShot> snapshots;
+    std::map<std::string, Usage> usage;
     ProgramEnd end{EndKind::stalled, -1, {}, {}};
     std::string error;
     if (!machine_start_from_environment(error)) {
@@ -333,11 +398,18 @@ std::vector<char> drives_of(const Scenario& scenario) {
         machine.run_commands = scenario.run_commands;
         machine.idle_poll_ms = static_cast<int>(scenario.poll_ms);
         machine.faults = scenario.faults;
+        if (scenario.trace_file_operations) machine.faults.observe = trace_file_operation;
         for (char d : scenario.read_only_drives)
             machine.drives.read_only[std::toupper(static_cast<unsigned char>(d)) - 'A'] = true;
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
         script_player.steps = scenario.script;
-        script_player.on_snapshot = [&](const std::string& name) { snapshots[name] = take_screen_shot(); };
+        script_player.on_snapshot = [&](const std::string& name) {
+            keep_for_result([&] { snapshots[name] = take_screen_shot(); });
+        };
+        script_player.on_measure = [&](const std::string& name) {
+            keep_for_result([&] { usage[name]; });
+            usage[name] = current_usage();
+        };
 
         std::vector<std::string> words{machine.program_path};
         for (const std::string& a : scenario.args) words.push_back(a);
@@ -369,6 +441,15 @@ std::vector<char> drives_of(const Scenario& scenario) {
     out.number(static_cast<std::int64_t>(machine.clicks));
     out.number(script_player.now_ms - script_player.start_ms);
     out.number(machine.faults.operations);
+    const Usage at_end = current_usage();
+    out.number(static_cast<std::int64_t>(file_trace.size()));
+    for (const std::string& t : file_trace) out.text(t);
+    out.number(static_cast<std::int64_t>(usage.size()));
+    for (const auto& [name, u] : usage) {
+        out.text(name);
+        write_usage(out, u);
+    }
+    write_usage(out, at_end);
     write_all(fd, out.bytes);
     ::_exit(0);
 }
@@ -428,6 +509,12 @@ RunResult run_scenario(const Scenario& scenario) {
     result.clicks = static_cast<std::uint64_t>(in.number());
     result.elapsed_ms = in.number();
     result.file_operations = static_cast<long>(in.number());
+    for (std::int64_t n = in.number(); n > 0; --n) result.file_trace.push_back(in.text());
+    for (std::int64_t n = in.number(); n > 0; --n) {
+        std::string name = in.text();
+        result.usage[name] = read_usage(in);
+    }
+    result.usage_at_end = read_usage(in);
     return result;
 }
 

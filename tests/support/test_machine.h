@@ -25,11 +25,11 @@ extern const std::uint16_t ins, help, up, down, left, right, enter, escape, tab,
 }  // namespace keys
 
 struct ScriptStep {
-    enum Kind { key, wait, snapshot, shift } kind = key;
+    enum Kind { key, wait, snapshot, shift, measure } kind = key;
     std::uint16_t value = 0;  // key: the key value; shift: 1 held, 0 released
     bool shift_held = false;  // key: SHIFT held with it
     std::int64_t ms = 0;      // wait
-    std::string name;         // snapshot
+    std::string name;         // snapshot, measure
 };
 
 // Builders for scripts: {press('B'), wait_ms(3000), press(keys::enter), snap("after")}.
@@ -38,6 +38,7 @@ ScriptStep press(char c);
 ScriptStep press_shifted(char c);
 ScriptStep wait_ms(std::int64_t ms);
 ScriptStep snap(const std::string& name);
+ScriptStep measure(const std::string& name);  // records the run's Usage under this name
 std::vector<ScriptStep> type_text(const std::string& text);  // one press per character
 
 // A screen as the test sees it.
@@ -73,6 +74,15 @@ struct Scenario {
     std::int64_t output_budget = 4'000'000;         // bytes written to the screen until cut
     FileFaults faults;                 // fault injection in the drive layer
     std::vector<char> read_only_drives;  // write-protected drives
+    bool trace_file_operations = false;  // fill RunResult::file_trace
+};
+
+// What the run's process holds at a moment, read from /proc/self.
+struct Usage {
+    int open_files = 0;     // open file descriptors
+    long rss_kb = 0;        // resident set size
+    long peak_rss_kb = 0;   // its high-water mark
+    long heap_bytes = 0;    // bytes allocated and not freed (0 where not known)
 };
 
 // A temporary directory tree, removed with its last owner (kept when
@@ -97,6 +107,9 @@ struct RunResult {
     std::uint64_t clicks = 0;
     std::int64_t elapsed_ms = 0;                 // virtual time used
     long file_operations = 0;                    // counted by the fault-injection hook
+    std::vector<std::string> file_trace;         // with trace_file_operations: "operation path", in order
+    std::map<std::string, Usage> usage;          // at the measure steps
+    Usage usage_at_end;
     std::string root;                            // the temporary tree (drive X in root/x)
     std::shared_ptr<TemporaryTree> tree;
 
