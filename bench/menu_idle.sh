@@ -10,8 +10,8 @@ tree=$(realpath "$2")
 seconds=${3:-10}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 demo_script=$source_dir/demo/run.sh
-work=$(mktemp -d /tmp/vemro-bench.XXXXXX)
 . "$source_dir/tests/e2e/menu_tmux.sh"
+work=$(mktemp -d /tmp/vemro-bench.XXXXXX)
 trap 'stop_tmux; rm -rf "$work"' EXIT
 
 start_demo

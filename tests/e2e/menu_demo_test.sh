@@ -8,8 +8,8 @@ binary=$1
 source_dir=$2
 tree=$(dirname "$binary")/demo
 demo_script=$source_dir/demo/run.sh
-work=$(mktemp -d /tmp/vemro-e2e.XXXXXX)
 . "$source_dir/tests/e2e/menu_tmux.sh"
+work=$(mktemp -d /tmp/vemro-e2e.XXXXXX)
 trap 'stop_tmux; rm -rf "$work"' EXIT
 
 command -v tmux >/dev/null || { echo "tmux is needed"; exit 1; }
