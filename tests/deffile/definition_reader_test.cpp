@@ -11,7 +11,6 @@
 
 namespace {
 
-
 struct Reader : testing::Test {
     InProcessMachine m;
     void SetUp() override {
