@@ -2,6 +2,8 @@
 // milliseconds since 1970-01-01 00:00, with no time zones involved.
 #include "platform/dos_clock.h"
 
+#include <ctime>
+
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 
@@ -79,4 +81,16 @@ std::uint16_t pack_dos_date(const DosDateTime& when) {
 
 std::uint16_t pack_dos_time(const DosDateTime& when) {
     return static_cast<std::uint16_t>(when.hour << 11 | when.minute << 5 | when.second / 2);
+}
+
+std::int64_t host_seconds_from_local(const DosDateTime& when) {
+    std::tm local{};
+    local.tm_year = when.year - 1900;
+    local.tm_mon = when.month - 1;
+    local.tm_mday = when.day;
+    local.tm_hour = when.hour;
+    local.tm_min = when.minute;
+    local.tm_sec = when.second;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
 }

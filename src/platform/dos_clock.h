@@ -24,6 +24,10 @@ bool dos_set_date(int year, int month, int day);
 std::int64_t local_ms_from_date_time(const DosDateTime& when);
 DosDateTime date_time_from_local_ms(std::int64_t ms);
 
+// The host's time (seconds since the epoch) of a local date and time, as the
+// host's own clock and file stamps count it; -1 when it has none.
+std::int64_t host_seconds_from_local(const DosDateTime& when);
+
 // MS-DOS packed forms: date bits 15-9 year - 1980, 8-5 month, 4-0 day;
 // time bits 15-11 hour, 10-5 minute, 4-0 second / 2.
 std::uint16_t pack_dos_date(const DosDateTime& when);

@@ -148,16 +148,8 @@ void pack_host_time(time_t when, DosDirEntry& entry) {
 
 // Sets the file's last-write time to the MS-DOS clock's date and time.
 void stamp_with_dos_clock(int fd) {
-    DosDateTime now = dos_now();
-    struct tm local = {};
-    local.tm_year = now.year - 1900;
-    local.tm_mon = now.month - 1;
-    local.tm_mday = now.day;
-    local.tm_hour = now.hour;
-    local.tm_min = now.minute;
-    local.tm_sec = now.second;
-    local.tm_isdst = -1;
-    time_t when = mktime(&local);
+    const DosDateTime now = dos_now();
+    const time_t when = static_cast<time_t>(host_seconds_from_local(now));
     if (when == static_cast<time_t>(-1)) return;
     struct timespec times[2];
     times[0].tv_sec = 0;

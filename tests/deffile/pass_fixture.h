@@ -35,15 +35,7 @@ inline std::int16_t run_reader_pass(const std::vector<std::string>& args = {}) {
 
 // Sets a host file's last-write time (local time), to the second.
 inline void set_last_write(const std::string& host_path, const DosDateTime& when) {
-    std::tm local{};
-    local.tm_year = when.year - 1900;
-    local.tm_mon = when.month - 1;
-    local.tm_mday = when.day;
-    local.tm_hour = when.hour;
-    local.tm_min = when.minute;
-    local.tm_sec = when.second;
-    local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
+    const std::time_t seconds = static_cast<std::time_t>(host_seconds_from_local(when));
     struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     if (::utimensat(AT_FDCWD, host_path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
 }

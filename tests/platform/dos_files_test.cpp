@@ -39,15 +39,14 @@ bool write_file(const char* path, const char* text) {
 }
 
 time_t local_time(int year, int month, int day, int hour, int minute, int second) {
-    struct tm when = {};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = hour;
-    when.tm_min = minute;
-    when.tm_sec = second;
-    when.tm_isdst = -1;
-    return mktime(&when);
+    DosDateTime when;
+    when.year = year;
+    when.month = month;
+    when.day = day;
+    when.hour = hour;
+    when.minute = minute;
+    when.second = second;
+    return static_cast<time_t>(host_seconds_from_local(when));
 }
 
 int open_descriptors() {
