@@ -83,13 +83,6 @@ FuzzMachine::FuzzMachine(DosDateTime start) : box(25, start) {
         std::fclose(mark);
     }
     machine.run_commands = false;
-    settings = Settings{};
-    systems = SystemTable{};
-    paths = FilePaths{};
-    run_state = RunState{};
-    holiday_table = HolidayTable{};
-    day_marks = DayMarks{};
-    calendar_state = CalendarState{};
     reset_to_defaults();
 }
 

@@ -13,10 +13,6 @@ namespace {
 
 struct Options : testing::Test {
     InProcessMachine m;
-    void SetUp() override {
-        paths.mode_definition_path[0] = '\0';
-        paths.mode_fast_start_path[0] = '\0';
-    }
     // A:\VEMRO.DAT with an option block of the given lines.
     void option_block(const std::string& lines) {
         m.write_file("A:\\VEMRO.DAT", crlf("^DEF_START\n" + lines + "^DEF_END\n*End of File\n"));

@@ -13,10 +13,6 @@ namespace {
 
 struct Reader : testing::Test {
     InProcessMachine m;
-    void SetUp() override {
-        paths.mode_definition_path[0] = '\0';
-        paths.mode_fast_start_path[0] = '\0';
-    }
     // Writes A:\VEMRO.DAT (CR LF line ends) and reads it with option F, so
     // that the definition file itself is read.
     std::int16_t read(const std::string& text, std::vector<std::string> args = {"/F"}) {

@@ -187,8 +187,6 @@ void expect_same(const ReadState& a, const ReadState& b) {
 
 TEST(FastStartEquivalence, GeneratedFilesReadAlikeBothWays) {
     InProcessMachine m;
-    paths.mode_definition_path[0] = '\0';
-    paths.mode_fast_start_path[0] = '\0';
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const GeneratedFile file = Generator(seed).generate();

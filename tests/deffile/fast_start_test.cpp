@@ -26,10 +26,6 @@ DosDateTime at_second(int second) {
 struct FastStart : testing::Test {
     InProcessMachine m;
     std::string definition_host;
-    void SetUp() override {
-        paths.mode_definition_path[0] = '\0';
-        paths.mode_fast_start_path[0] = '\0';
-    }
     void write_definition(const std::string& text, const DosDateTime& when = stamp_time) {
         definition_host = m.write_file("A:\\VEMRO.DAT", crlf(text));
         set_last_write(definition_host, when);

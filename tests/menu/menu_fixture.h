@@ -33,20 +33,10 @@ protected:
         machine_ = std::make_unique<InProcessMachine>(rows, when);
         reset_to_defaults();
         settings.row_count = static_cast<std::int16_t>(rows);
-        menu_state = MenuState{};
-        clock_state = ClockState{};
         snapshots.clear();
         script_player.on_snapshot = [this](const std::string& name) { snapshots[name] = take_screen_shot(); };
     }
     void SetUp() override { start(); }
-    // Whole runs fork from this process, so the state that outlives a pass
-    // goes back to its start values for them.
-    void TearDown() override {
-        menu_state = MenuState{};
-        clock_state = ClockState{};
-        paths.mode_definition_path[0] = '\0';
-        paths.mode_fast_start_path[0] = '\0';
-    }
 
     ScreenShot screen() const { return machine_->screen(); }
     void keys(const std::vector<ScriptStep>& script) { machine_->keys(script); }

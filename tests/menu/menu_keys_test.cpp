@@ -17,8 +17,6 @@ protected:
         systems.entries[1].selectable = 1;
         copy_text(paths.definition_path, "VEMRO.DAT");
         copy_text(paths.fast_start_path, "VEMRO.FST");
-        copy_text(paths.mode_definition_path, "");
-        copy_text(paths.mode_fast_start_path, "");
     }
 
     // Runs menu_loop (or run_menu) on the keys; a program end gives program_ended.

@@ -18,6 +18,11 @@
 #include <stdexcept>
 
 #include "control/main_driver.h"
+#include "control/program_state.h"
+#include "menu/menu_frame.h"
+#include "menu/menu_loop.h"
+#include "scheduler/calendar.h"
+#include "scheduler/schedule_files.h"
 #include "support/script_player.h"
 
 namespace keys {
@@ -654,6 +659,18 @@ namespace {
 std::string saved_directory;
 }
 
+void reset_program_records() {
+    settings = Settings{};
+    systems = SystemTable{};
+    paths = FilePaths{};
+    run_state = RunState{};
+    menu_state = MenuState{};
+    clock_state = ClockState{};
+    holiday_table = HolidayTable{};
+    day_marks = DayMarks{};
+    calendar_state = CalendarState{};
+}
+
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
     root = make_temporary_root();
     tree = std::make_shared<TemporaryTree>(root);
@@ -661,6 +678,7 @@ InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
     char cwd[4096];
     saved_directory = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
     machine = Machine{};
+    reset_program_records();
     machine.screen.rows = rows;
     screen_clear(machine.screen);
     machine.drives.root[0] = root + "/a";

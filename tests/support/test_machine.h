@@ -135,10 +135,13 @@ std::string sjis(const char8_t* utf8);
 std::string utf8(const std::string& shift_jis);
 std::string crlf(const std::string& text);
 
-// For tests that call the program's operations directly, in-process: attaches
-// a virtual clock and a scripted keyboard to the machine, clears the screen,
-// maps drive A: to a fresh temporary directory. Program-wide state of the
-// subsystems is not reset; a test sets what it reads.
+// Puts every program-wide record back to its value at program start.
+void reset_program_records();
+
+// For tests that call the program's operations directly, in-process: puts the
+// program-wide records back to their start values, attaches a virtual clock
+// and a scripted keyboard to the machine, clears the screen, maps drive A: to
+// a fresh temporary directory.
 struct InProcessMachine {
     explicit InProcessMachine(int rows = 25, DosDateTime start = {1992, 12, 5, 6, 8, 3, 9, 0});
     ~InProcessMachine();
