@@ -58,7 +58,7 @@ void show_select_line(int e) {
     write_coloured(run_state.text_buffer);
 }
 
-void restart(void) {
+void restart() {
     if (settings.rebooter[0] != '\0') {
         replace_program(settings.rebooter, {settings.rebooter, run_state.boot_drive_text});
         fatal_error(50);

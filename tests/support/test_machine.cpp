@@ -689,10 +689,9 @@ InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
 }
 
 InProcessMachine::~InProcessMachine() {
-    if (::chdir(saved_directory.c_str()) != 0) {
-    }
+    // Back where the test started; a directory that has gone leaves us here.
+    [[maybe_unused]] const int back = ::chdir(saved_directory.c_str());
     machine.hooks = Hooks{};
-    machine.hooks.end = nullptr;
 }
 
 void InProcessMachine::keys(const std::vector<ScriptStep>& script) {
