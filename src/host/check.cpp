@@ -57,7 +57,7 @@ std::string host_bytes(const std::string& dos_path) {
 }
 
 void print_finding(const CheckFinding& f, std::string& output) {
-    output += utf8_text(f.file);
+    output += utf8_text(full_dos_path(f.file));
     if (f.line > 0) output += ":" + std::to_string(f.line);
     output += f.note ? ": note: " : ": warning: ";
     output += f.message;
@@ -79,7 +79,7 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
     if (!file.empty()) {
         std::string dos_path;
         if (!dos_path_of_file(file, dos_path, error)) {
-            output += "vemro: " + error + "\n";
+            output = error;
             return 2;
         }
         // FILE read as a data mode's file: its own options and configurations.
@@ -89,30 +89,33 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
 
     CheckReport report;
     DosCommandLine line(dos_words);
+    // Where the option reader begins its search: the data mode's file, else
+    // the program's own path with ".DAT" from its first ".".
+    const std::string program = machine.program_path;
+    const std::string first_option_file =
+        file.empty() ? program.substr(0, program.find('.')) + ".DAT" : std::string(paths.mode_definition_path);
     std::string fatal;
     host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal);
     const std::string option_path = paths.option_path;
     const std::string definition_path = paths.definition_path;
+    const bool separate_option_file = host_path_of(option_path.c_str()) != host_path_of(definition_path.c_str());
 
-    if (!dos_file_exists(definition_path.c_str())) {
-        output += utf8_text(definition_path) + ": error: no such file (" + host_path_of(definition_path.c_str()) +
-                  "); the menu ends with fatal error 54\n";
-        overlay_stop();
-        return 1;
-    }
-    check_bytes(definition_path, host_bytes(definition_path), report);
-    const bool separate_option_file =
-        !option_path.empty() && host_path_of(option_path.c_str()) != host_path_of(definition_path.c_str());
-    if (separate_option_file && dos_file_exists(option_path.c_str()))
-        check_bytes(option_path, host_bytes(option_path), report);
-    if (!option_path.empty()) check_option_file(option_path, report);
-    check_definition_file(definition_path, !separate_option_file, report);
+    if (separate_option_file && dos_file_exists(first_option_file.c_str()))
+        check_bytes(first_option_file, host_bytes(first_option_file), report);
+    check_option_file(first_option_file, report);
     check_settings(option_path, report);
+    if (!dos_file_exists(definition_path.c_str())) {
+        report.warn(definition_path, 0,
+                    "no such file (" + host_path_of(definition_path.c_str()) + "): the menu ends with fatal error 54");
+    } else {
+        check_bytes(definition_path, host_bytes(definition_path), report);
+        check_definition_file(definition_path, !separate_option_file, report);
+    }
 
     // The reader itself, with the fast-start file out of the way so that the
     // definition file is what it reads.
     static_cast<void>(dos_delete(paths.fast_start_path));
-    if (!host_call([] { read_definitions(); }, fatal))
+    if (dos_file_exists(definition_path.c_str()) && !host_call([] { read_definitions(); }, fatal))
         report.warn(definition_path, 0, "the menu would end with: " + fatal);
     overlay_stop();
 
@@ -125,7 +128,7 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
     }
     const int warnings = report.warnings();
     const std::string host = host_path_of(definition_path.c_str());
-    output += utf8_text(definition_path) + (host.empty() ? "" : " (" + host + ")") + ": " +
+    output += utf8_text(full_dos_path(definition_path)) + (host.empty() ? "" : " (" + host + ")") + ": " +
               (warnings == 0 ? std::string("clean") : std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")) +
               "\n";
     return warnings == 0 ? 0 : 1;
@@ -134,6 +137,7 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
 int host_check(const HostCommand& command) {
     std::string output;
     const int status = run_check(command.file, command.dos_words, output, 1 << 20);
-    std::fputs(output.c_str(), status == 2 ? stderr : stdout);
+    if (status == 2) return host_usage_error(output);
+    std::fputs(output.c_str(), stdout);
     return status;
 }

@@ -110,3 +110,9 @@ std::string host_path_of(const char* dos_path) {
     std::string host;
     return dos_host_path(dos_path, host) ? host : std::string();
 }
+
+std::string full_dos_path(const std::string& dos_path) {
+    if (dos_path.size() >= 2 && dos_path[1] == ':') return dos_path;
+    const std::string drive = std::string(1, static_cast<char>('A' + machine.drives.current)) + ":";
+    return drive + (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/') ? "" : "\\") + dos_path;
+}

@@ -38,5 +38,9 @@ bool host_read_pass(const std::vector<std::string>& dos_words, std::int16_t& slo
 // are no Shift-JIS show as "\xNN".
 std::string utf8_text(const std::string& shift_jis, bool show_controls = false);
 
+// An MS-DOS path with its drive: a path without one starts at the root of
+// the current drive ("VEMRO.DAT" is "A:\VEMRO.DAT").
+std::string full_dos_path(const std::string& dos_path);
+
 // The host path of an MS-DOS path, for messages ("" when it names nothing).
 std::string host_path_of(const char* dos_path);

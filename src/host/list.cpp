@@ -107,7 +107,7 @@ void print_options(const Snapshot& defaults, const Snapshot& block, const Snapsh
 }
 
 void print_configurations(std::int16_t slot_count) {
-    std::printf("Configurations (%s):\n", utf8_text(paths.definition_path).c_str());
+    std::printf("Configurations (%s):\n", utf8_text(full_dos_path(paths.definition_path)).c_str());
     for (int slot = 0; slot < slot_count && slot < slot_total; ++slot) {
         const SystemEntry& entry = systems.entries[slot];
         const std::string text = slot_text(slot);
@@ -144,7 +144,7 @@ int host_list(const HostCommand& command) {
     }
     const Snapshot full = snapshot();
     print_configurations(slot_count);
-    std::printf("\nOption file: %s\n", utf8_text(paths.option_path).c_str());
+    std::printf("\nOption file: %s\n", utf8_text(full_dos_path(paths.option_path)).c_str());
     print_options(defaults, block, full);
     return 0;
 }
