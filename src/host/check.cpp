@@ -104,6 +104,7 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
         check_bytes(first_option_file, host_bytes(first_option_file), report);
     check_option_file(first_option_file, report);
     check_settings(option_path, report);
+    check_scheduler_files(report);
     if (!dos_file_exists(definition_path.c_str())) {
         report.warn(definition_path, 0,
                     "no such file (" + host_path_of(definition_path.c_str()) + "): the menu ends with fatal error 54");

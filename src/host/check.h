@@ -33,6 +33,9 @@ void check_option_file(const std::string& dos_path, CheckReport& report);
 // reader reads it: headers, protections, drives, descriptions, @LOAD names,
 // "^FUNC=" and "^EDIT=" lines, long lines.
 void check_definition_file(const std::string& dos_path, bool is_option_file, CheckReport& report);
+// With the calendar in the free space (S=2): HOLIDAY.DAT and the schedule
+// files of this month and the next.
+void check_scheduler_files(CheckReport& report);
 // The settings in force: the rebooter.
 void check_settings(const std::string& option_path, CheckReport& report);
 

@@ -185,8 +185,11 @@ void check_edit_line(Section& s, const char* piece) {
                " is over 127 characters: the editor is not started");
 }
 
+// The free space of the description: rows R - 8 to R - 2 of the menu.
+constexpr int description_rows = 7;
+
 void check_description(Section& s) {
-    std::size_t length = 0;
+    std::string text;  // as the reader builds it
     const long start = s.reader.line;
     char piece[block_piece_size];
     while (s.reader.next(piece, sizeof piece)) {
@@ -194,11 +197,21 @@ void check_description(Section& s) {
         if (piece[0] == ';') continue;
         if (starts_with(piece, "<<<")) break;
         if (piece[0] == '*') s.warn("a \"*\" line inside a description block is description text, not a configuration");
-        length += std::strlen(piece);
+        text += piece;
     }
-    if (length > description_limit)
+    if (text.size() > description_limit) {
         s.report.warn(s.file, start,
-                      "the description is " + std::to_string(length) + " characters; it is cut at 559");
+                      "the description is " + std::to_string(text.size()) + " characters; it is cut at 559");
+        text.resize(description_limit);
+    }
+    int rows = 0;
+    for (std::size_t at = 0; at < text.size(); ++rows) {
+        const std::size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (rows > description_rows)
+        s.report.warn(s.file, start,
+                      "the description has " + std::to_string(rows) + " lines; the free space shows the first 7");
 }
 
 void check_long_piece(Section& s, const char* piece, std::size_t limit) {

@@ -2,6 +2,8 @@
 // must give; the demo's files and the example check clean.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "host/host_run.h"
 #include "support/example_files.h"
 
@@ -25,6 +27,15 @@ std::string repeat(int n, const std::string& piece) {
     std::string text;
     for (int i = 0; i < n; ++i) text += piece;
     return text;
+}
+
+// The name of this month's schedule file, as the product builds it from the
+// host's clock.
+std::string this_month_file() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return "VEMS" + std::to_string(local.tm_year + 1900) + "." + std::to_string(local.tm_mon + 1);
 }
 
 std::vector<TrapCase> trap_cases() {
@@ -72,6 +83,8 @@ std::vector<TrapCase> trap_cases() {
         {"a description over 559 characters",
          "*A\n#\n>>>\n" + repeat(8, std::string(78, 'd') + "\n") + "<<<\n*End of File\n", w(3),
          "the description is 632 characters; it is cut at 559"},
+        {"a description longer than the free space", "*A\n#\n>>>\n" + repeat(8, "line\n") + "<<<\n*End of File\n",
+         w(3), "the description has 8 lines; the free space shows the first 7"},
         {"a line over 127 characters", "*A\nREM " + std::string(200, 'x') + "\n#\n*End of File\n", w(2),
          "the line is longer than 127 characters"},
         {"the rest of a long line read as a header",
@@ -92,6 +105,22 @@ std::vector<TrapCase> trap_cases() {
         {"a ^FUNC= label over six", "^FUNC=\"CALENDAR\" cal\n" + tail, w(1), "the ^FUNC= label is 8 characters"},
         {"an ^EDIT= expansion over 127", "^EDIT=" + std::string(110, 'e') + " $D $D\n" + tail, w(1),
          "is over 127 characters: the editor is not started"},
+        {"HOLIDAY.DAT over 50 lines", tail, "A:\\HOLIDAY.DAT:51: warning: ", "only the first 50 lines are holidays",
+         {{"A:\\HOLIDAY.DAT", repeat(51, "01011New Year\n")}}, {"/S=2"}},
+        {"a holiday line without its colour digit", tail, "A:\\HOLIDAY.DAT:2: warning: ",
+         "a holiday line needs month, day and a colour digit", {{"A:\\HOLIDAY.DAT", "01011New Year\n0101\n"}},
+         {"/S=2"}},
+        {"a holiday that matches no day", tail, "A:\\HOLIDAY.DAT:1: warning: ", "month 13, day 1 matches no day",
+         {{"A:\\HOLIDAY.DAT", "13011Nothing\n"}}, {"/S=2"}},
+        {"a holiday colour that is no digit", tail, "A:\\HOLIDAY.DAT:1: warning: ",
+         "column 5 is the colour digit 0 to 9; \"x\" is none", {{"A:\\HOLIDAY.DAT", "0101xNew Year\n"}}, {"/S=2"}},
+        {"a holiday name over 49 bytes", tail, "A:\\HOLIDAY.DAT:1: warning: ", "the holiday's name is 50 bytes",
+         {{"A:\\HOLIDAY.DAT", "01011" + std::string(50, 'n') + "\n"}}, {"/S=2"}},
+        {"a schedule line out of day order", tail, "A:\\" + this_month_file() + ":2: warning: ",
+         "line 2 is day 2 for the calendar but says day 3 for the week view",
+         {{"A:\\" + this_month_file(), "017 one\n037 three\n"}}, {"/S=2"}},
+        {"a schedule line without its mark column", tail, "A:\\" + this_month_file() + ":1: warning: ",
+         "the line ends before column 4", {{"A:\\" + this_month_file(), "017\n"}}, {"/S=2"}},
         {"a rebooter that cannot be found", tail, "A:\\VEMRO.DAT: warning: ",
          "the rebooter (R=) \"NOSUCHREBOOT.COM \" cannot be found", {}, {"/R=NOSUCHREBOOT.COM"}},
     };
