@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "host/host_run.h"
@@ -60,9 +59,13 @@ TEST(HostOptions, EachRunAsAProcessWithoutATerminal) {
 
 std::set<std::string> long_options_in(const std::string& text) {
     std::set<std::string> names;
-    const std::regex option("--[a-z][a-z-]*");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-        names.insert(it->str());
+    // Words of the form --name (lower-case letters and hyphens).
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) ++end;
+        if (end > at + 2 && text[at + 2] != '-') names.insert(text.substr(at, end - at));
+        at = end - 2;
+    }
     return names;
 }
 
