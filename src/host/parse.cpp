@@ -1,4 +1,7 @@
 // Reading the host command line: long options first, then the MS-DOS ones.
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 
 #include "host/host_options.h"
@@ -11,6 +14,16 @@ bool is_long_option(const char* word) { return std::strncmp(word, "--", 2) == 0;
 // ("/tmp/VEMRO.DAT", "./VEMRO.DAT"): "/" or "-" in front and no further "/".
 bool is_dos_option(const char* word) {
     return (word[0] == '/' || word[0] == '-') && std::strchr(word + 1, '/') == nullptr;
+}
+
+// A host file named relative to the user's directory, made absolute while
+// that is still the current directory (the drives' root becomes it later).
+// MS-DOS paths ("A:\VEMRO.DAT", "DATA\VEMRO.DAT") stay as written.
+std::string absolute_host_file(const std::string& file) {
+    const bool dos_path = (file.size() >= 2 && file[1] == ':') || file.find('\\') != std::string::npos;
+    if (dos_path || file.empty() || file[0] == '/') return file;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + file : file;
 }
 
 bool set_action(HostCommand& command, HostAction action, const char* word) {
@@ -48,6 +61,7 @@ bool read_long_option(HostCommand& command, int argc, char** argv, int& i, char&
     if (name == "--check") {
         if (!set_action(command, HostAction::check, argv[i])) return false;
         if (!take_value(command.file, true)) command.error = "--check: the file name is empty";
+        command.file = absolute_host_file(command.file);
         return command.error.empty();
     }
     if (name == "--dry-run") {

@@ -174,7 +174,8 @@ TEST(HostCheck, TheExampleAndTheDemoCheckClean) {
     ASSERT_EQ(std::system(generate.c_str()), 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--check"}, std::vector<std::string>{"--check", "A:\\VEMRO_1.DAT"},
-          std::vector<std::string>{"--check", tree.dir('A') + "/VEMRO_1.DAT"}}) {
+          std::vector<std::string>{"--check", tree.dir('A') + "/VEMRO_1.DAT"},
+          std::vector<std::string>{"--check", "a/VEMRO_1.DAT"}}) {
         SCOPED_TRACE(args.back());
         const HostRun run = run_vemro(tree, args);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
