@@ -73,9 +73,10 @@ std::set<std::string> long_options_in(const std::string& text) {
 TEST(HostOptions, ReadmeAndHelpNameTheSameOptions) {
     std::ifstream in(std::string(VEMRO_SOURCE_DIR) + "/README.md");
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t start = readme.find("## Running on the host");
+    // The table of long options in "Running on the host".
+    const std::size_t start = readme.find("### Long options", readme.find("## Running on the host"));
     ASSERT_NE(start, std::string::npos);
-    const std::size_t end = readme.find("\n## ", start + 1);
+    const std::size_t end = readme.find("\n#", start + 1);
     const std::set<std::string> in_readme = long_options_in(readme.substr(start, end - start));
 
     DriveTree tree;
