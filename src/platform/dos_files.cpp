@@ -75,8 +75,7 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const 
 DosFile* open_for_writing(const char* path, int flags, const char* operation) {
     if (injected_fault(operation, path)) return nullptr;
     if (overlay_active())
-        return open_descriptor(flags & O_APPEND ? overlay_open_append(path) : overlay_create(path),
-                               dos_path_drive(path), true, path);
+        return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive)) return nullptr;
     return open_host(resolved, flags, true, path);

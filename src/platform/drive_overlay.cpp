@@ -43,7 +43,7 @@ bool read_host_file(const std::string& host, OverlayFile& file) {
     if (lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    file = OverlayFile{true, {}, info.st_mtime};
+    file = OverlayFile{true, {}, info.st_mtime, static_cast<int>(info.st_mode & 0666)};
     char buffer[4096];
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) != 0) {
@@ -97,11 +97,14 @@ int memory_file(const std::string& bytes, bool at_end) {
 
 bool writable(const Name& name) { return !machine.drives.read_only[name.resolved.drive]; }
 
-int open_for_writing(const char* path, bool keep_bytes) {
+int open_for_writing(const char* path, int flags) {
     Name name;
     if (!name_of(path, name) || !writable(name)) return -1;
     OverlayFile file;
-    if (!current_file(name, file) || !keep_bytes) file = OverlayFile{true, {}, time(nullptr)};
+    const bool exists = current_file(name, file);
+    if (exists && (flags & O_EXCL)) return -1;
+    if (!exists) file = OverlayFile{true, {}, time(nullptr), 0644};
+    if (flags & O_TRUNC) file.bytes.clear();
     int fd = memory_file(file.bytes, true);
     if (fd < 0) return -1;
     overlay.files[name.key] = file;
@@ -109,13 +112,14 @@ int open_for_writing(const char* path, bool keep_bytes) {
     return fd;
 }
 
-// Gives the source's bytes a second name; with move the source goes.
-bool add_name(const char* from, const char* to, bool move) {
+// Gives the source's bytes a second name; with move the source goes. The
+// new name must be free unless replace.
+bool add_name(const char* from, const char* to, bool move, bool replace = false) {
     Name source, target;
     if (!name_of(from, source) || !name_of(to, target)) return false;
     if (source.resolved.drive != target.resolved.drive || !writable(source)) return false;
     OverlayFile file;
-    if (!current_file(source, file) || name_taken(target)) return false;
+    if (!current_file(source, file) || (!replace && name_taken(target))) return false;
     overlay.files[target.key] = file;
     if (move) overlay.files[source.key] = OverlayFile{};
     return true;
@@ -150,11 +154,30 @@ int overlay_open_read(const char* path) {
     return memory_file(held->bytes, false);
 }
 
-int overlay_create(const char* path) { return open_for_writing(path, false); }
-
-int overlay_open_append(const char* path) { return open_for_writing(path, true); }
+int overlay_open_write(const char* path, int flags) { return open_for_writing(path, flags); }
 
 bool overlay_rename(const char* from, const char* to) { return add_name(from, to, true); }
+
+bool overlay_replace(const char* from, const char* to) {
+    Name source, target;
+    if (!name_of(from, source) || !name_of(to, target)) return false;
+    OverlayFile file;
+    if (source.key == target.key) return current_file(source, file);  // one file under its own name
+    return add_name(from, to, true, true);
+}
+
+bool overlay_same_contents(const char* a, const char* b) {
+    Name first, second;
+    OverlayFile x, y;
+    return name_of(a, first) && name_of(b, second) && current_file(first, x) && current_file(second, y) &&
+           x.bytes == y.bytes;
+}
+
+int overlay_permissions(const char* path) {
+    Name name;
+    OverlayFile file;
+    return name_of(path, name) && current_file(name, file) ? file.permissions : -1;
+}
 
 bool overlay_link(const char* from, const char* to) { return add_name(from, to, false); }
 

@@ -21,6 +21,7 @@ struct OverlayFile {
     bool exists = false;
     std::string bytes;  // as on disk
     time_t modified = 0;
+    int permissions = 0644;  // host permission bits
 };
 
 void overlay_start();
@@ -34,11 +35,16 @@ std::optional<OverlayFile> overlay_lookup(const char* path);
 // The operations of the drive layer while the overlay is active. The open
 // calls give a file descriptor, or -1.
 int overlay_open_read(const char* path);
-int overlay_create(const char* path);
-int overlay_open_append(const char* path);
-bool overlay_rename(const char* from, const char* to);
-bool overlay_link(const char* from, const char* to);  // a second name for the same bytes
+// Opens for writing by the open(2) flags the drive layer would use: O_TRUNC
+// empties, O_APPEND keeps the bytes, O_EXCL refuses a name that exists.
+int overlay_open_write(const char* path, int flags);
+bool overlay_rename(const char* from, const char* to);   // refuses a new name that exists
+bool overlay_replace(const char* from, const char* to);  // replaces a file under the new name
+bool overlay_link(const char* from, const char* to);     // a second name for the same bytes
 bool overlay_delete(const char* path);
+bool overlay_same_contents(const char* a, const char* b);
+// Host permission bits of a file as the overlay sees it; -1 for none.
+int overlay_permissions(const char* path);
 // Before the drive layer closes a descriptor: a file written through it
 // takes its bytes and stamp into the overlay.
 void overlay_closing(int fd);

@@ -3,6 +3,7 @@
 // the host's files stay as they were, stamps included.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -70,9 +71,21 @@ TEST(DriveOverlay, EveryWriteStaysInMemoryAndReadsSeeIt) {
     EXPECT_EQ(read_all("A:\\LOG.TXT"), "one\ntwo\n");
     EXPECT_TRUE(overlay_link("A:\\CONFIG.SYS", "A:\\COPY.SYS"));
     EXPECT_EQ(read_all("A:\\COPY.SYS"), "FILES=30\n");
+    EXPECT_TRUE(overlay_same_contents("A:\\CONFIG.SYS", "A:\\copy.sys"));
+    EXPECT_FALSE(overlay_same_contents("A:\\CONFIG.SYS", "A:\\VEMRO_C.TMP"));
     EXPECT_TRUE(dos_delete("A:\\COPY.SYS"));
     EXPECT_FALSE(dos_delete("A:\\COPY.SYS"));
     EXPECT_FALSE(dos_file_exists("A:\\COPY.SYS"));
+    // Create-new refuses a name that exists; replace takes it over.
+    EXPECT_LT(overlay_open_write("A:\\CONFIG.SYS", O_WRONLY | O_CREAT | O_EXCL), 0);
+    EXPECT_TRUE(write_new("A:\\CONFIG.NEW", "FILES=40\n"));
+    EXPECT_TRUE(overlay_replace("A:\\CONFIG.NEW", "A:\\CONFIG.SYS"));
+    EXPECT_FALSE(dos_file_exists("A:\\CONFIG.NEW"));
+    EXPECT_EQ(read_all("A:\\CONFIG.SYS"), "FILES=40\n");
+    EXPECT_TRUE(write_new("A:\\CONFIG.SYS", "FILES=30\n"));
+    struct stat host_config;
+    ASSERT_EQ(stat((m.root + "/a/Config.Sys").c_str(), &host_config), 0);
+    EXPECT_EQ(overlay_permissions("A:\\VEMRO_C.TMP"), static_cast<int>(host_config.st_mode & 0666));
     // The directory search gives the overlay's size and a stamp.
     DosDirEntry entry;
     ASSERT_TRUE(dos_find_file("A:\\CONFIG.SYS", &entry));
