@@ -43,12 +43,27 @@ std::string shown(const std::string& dos_path) {
     return utf8_text(dos_path) + (host.empty() ? "" : " (" + host + ")");
 }
 
+// True when both files read as the same text.
+bool same_text(const std::string& a, const std::string& b) {
+    bool opened_a = false, opened_b = false;
+    const std::vector<std::string> x = read_lines(a, opened_a), y = read_lines(b, opened_b);
+    return opened_a && opened_b && x == y;
+}
+
 void say_what_is_there(const Pending& p, const std::string& why) {
     std::printf("%s: %s; nothing changed. In the root:\n", p.root.c_str(), why.c_str());
     for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "VEMRO_A.TMP", "VEMRO_C.TMP"}) {
         const std::string path = at_root(p, name);
         std::printf("  %-13s %s\n", name, dos_file_exists(path.c_str()) ? shown(path).c_str() : "(none)");
     }
+    // A kept copy beside a live file of the same text: a switch cut short
+    // before its hand-over was in place; the user's own files still boot.
+    const char* pairs[][2] = {{"VEMRO_A.TMP", "AUTOEXEC.BAT"}, {"VEMRO_C.TMP", "CONFIG.SYS"}};
+    for (const auto& pair : pairs)
+        if (same_text(at_root(p, pair[0]), at_root(p, pair[1])))
+            std::printf("%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
+                        "files in place are the previous ones\n",
+                        p.root.c_str(), pair[0], pair[1]);
 }
 
 // The restart batch that the hand-over AUTOEXEC.BAT names, as an MS-DOS path
