@@ -43,10 +43,9 @@ const char* protection_kind(const SystemEntry& entry) {
 // The settings of one source, kept to compare.
 struct Snapshot {
     Settings settings;
-    char edit_password_set;
 };
 
-Snapshot snapshot() { return Snapshot{settings, static_cast<char>(settings.edit_password[0] != '\0')}; }
+Snapshot snapshot() { return Snapshot{settings}; }
 
 struct OptionView {
     char letter;
