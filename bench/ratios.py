@@ -11,6 +11,7 @@ The reading figures come from vemro_bench (Google Benchmark, JSON).
 Usage: ratios.py VEMRO BARE_SCREEN VEMRO_BENCH DEMO_TREE [--quick]
 It never fails on a figure: a benchmark reports, it does not judge.
 """
+import argparse
 import fcntl
 import json
 import os
@@ -245,8 +246,6 @@ def first_screen_times(args, work):
             try:
                 seen = program.wait_for(b"QUIT" if times is menu_times else b"FLOOR-END")
                 times.append(seen - program.started if seen else None)
-                program.send(ESC)
-                program.wait_exit(5)
             finally:
                 program.close()
     return median(menu_times), median(floor_times), fast_start
@@ -330,9 +329,9 @@ def reader_figures(args):
 
 
 def fresh_demo(args, work):
-    fresh_demo.count = getattr(fresh_demo, "count", 0) + 1
-    tree = os.path.join(work, "demo%d" % fresh_demo.count)
-    shutil.copytree(args.demo, tree)
+    """A copy of the demo tree of its own, as each run writes to its drives."""
+    tree = tempfile.mkdtemp(dir=work)
+    shutil.copytree(args.demo, tree, dirs_exist_ok=True)
     return tree
 
 
@@ -354,17 +353,13 @@ def fmt(value, unit, scale=1.0, digits=2):
     return "n/a" if value is None else "%.*f %s" % (digits, value * scale, unit)
 
 
-class Args:
-    pass
-
-
 def main():
-    if len(sys.argv) < 5:
-        print(__doc__)
-        return 0
-    args = Args()
-    args.vemro, args.bare_screen, args.vemro_bench, args.demo = (os.path.realpath(p) for p in sys.argv[1:5])
-    quick = "--quick" in sys.argv
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for name in ("vemro", "bare_screen", "vemro_bench", "demo"):
+        parser.add_argument(name, type=os.path.realpath)
+    parser.add_argument("--quick", action="store_true", help="fewer runs and shorter windows")
+    args = parser.parse_args()
+    quick = args.quick
     args.idle_seconds = 3 if quick else 10
     args.alarm_seconds = 3 if quick else 5
     args.count_down_seconds = 3 if quick else 5
