@@ -125,20 +125,11 @@ void read_description_block(Reader& reader) {
     }
 }
 
-// True for the first characters of the lines that are more than content.
-bool may_begin_marker(char c) {
-    switch (c) {
-        case ';': case '^': case '*': case '@': case '$': case '&': case '>': return true;
-        default: return false;
-    }
-}
-
 void read_section_line(Reader& reader, const char* line) {
     const int number_first = reader.number_first;
     const int number_last = reader.number_last;
     reader.number_first = 0;
     reader.number_last = -1;
-    if (!may_begin_marker(line[0])) return;  // content, as most lines are
     SystemEntry* entry = reader.current != no_entry ? &systems.entries[reader.current] : nullptr;
 
     if (line[0] == ';') return;
