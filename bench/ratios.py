@@ -63,10 +63,6 @@ class Pty:
             with self.lock:
                 self.chunks.append((time.monotonic(), data))
 
-    def output(self, since=0.0):
-        with self.lock:
-            return b"".join(d for t, d in self.chunks if t >= since)
-
     def bytes_between(self, start, end):
         with self.lock:
             return sum(len(d) for t, d in self.chunks if start <= t < end)
@@ -145,14 +141,13 @@ def crlf_shift_jis(text):
     return text.replace("\n", "\r\n").encode("cp932")
 
 
-def write_tree(root, definition, extra_a=None):
+def write_tree(root, definition):
     """A drive tree: A: with IO.SYS, the start-up files and VEMRO.DAT."""
     for drive in ("a", "b"):
         os.makedirs(os.path.join(root, drive), exist_ok=True)
         with open(os.path.join(root, drive, "IO.SYS"), "wb") as f:
             f.write(b"")
     files = {"CONFIG.SYS": "FILES=20\n", "AUTOEXEC.BAT": "VEMRO\n", "VEMRO.DAT": definition}
-    files.update(extra_a or {})
     for name, text in files.items():
         with open(os.path.join(root, "a", name), "wb") as f:
             f.write(crlf_shift_jis(text))
