@@ -19,9 +19,11 @@ demo: configure
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
 
-bench: configure bench-menu-idle
-	cmake --build $(BUILD) --target vemro_bench
-	$(BUILD)/vemro_bench
+# Every performance figure as a ratio against its floor, measured side by
+# side in one run (bench/ratios.py; BENCH_ARGS=--quick for a short run).
+bench: configure
+	cmake --build $(BUILD) --target vemro vemro_bench bare_screen demo_tree
+	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BENCH_ARGS)
 
 # CPU cost of an idle menu, measured on the demo in a real terminal.
 bench-menu-idle: configure
