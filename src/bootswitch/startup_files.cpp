@@ -111,8 +111,7 @@ void copy_separator_line(char* line, DosFile* batch) {
 
 void skip_description_block(SectionWalk& walk, char (&line)[128]) {
     SectionLine kind;
-    while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) {
-    }
+    while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) continue;
 }
 
 // A description block ends the part; a block that a "#" line inside it left

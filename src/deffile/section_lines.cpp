@@ -40,7 +40,7 @@ bool next_section_line(SectionWalk& walk, char* line, std::size_t size, SectionL
             walk.in_block = false;
             return false;
         }
-        if (line[0] != ';' && starts_with(line, "<<<")) {
+        if (starts_with(line, "<<<")) {
             walk.in_block = false;
             kind = SectionLine::block_end;
         } else {
