@@ -16,7 +16,7 @@ tree=$2
 shift 2
 
 scratch=${VEMRO_DEMO_SCRATCH:-$(mktemp -d /tmp/vemro-demo.XXXXXX)}
-cp -r "$tree/." "$scratch/" || exit 1
+cp -a "$tree/." "$scratch/" || exit 1
 log=$scratch/a/VEMRO.LOG
 log_lines=$(cat "$log" 2>/dev/null | wc -l)
 typescript=$scratch/terminal.log
