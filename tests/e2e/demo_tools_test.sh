@@ -32,7 +32,8 @@ sed -i -e "${line}s/標準構成/変更済み構成/" -e "${line}s/^\([0-9][0-9]
 read -r _
 EDITOR
 chmod +x "$work/editor"
-export demo_environment="EDITOR=$work/editor"
+# ASan (the sanitizer build) accepts faketime loaded before it.
+export demo_environment="EDITOR=$work/editor ASAN_OPTIONS=verify_asan_link_order=0"
 summary="the files written are in $work/drives"
 sjis_of() { iconv -f CP932 -t UTF-8 "$1" | tr -d '\r'; }
 
