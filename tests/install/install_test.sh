@@ -22,6 +22,12 @@ root=$dest$prefix
 output=$(VEMRO_SHIFT=1 "$root/bin/vemro" 2>&1 < /dev/null)
 status=$?
 [ "$status" -eq 1 ] && [ "$output" = "VEMRO Pass..." ] || fail "installed vemro: status $status, said: $output"
+# --version, required once the program's sources know it.
+if grep -rqF -- '"--version"' "$source_dir/src"; then
+    output=$("$root/bin/vemro" --version 2>&1 < /dev/null)
+    status=$?
+    [ "$status" -eq 0 ] && [[ $output == "vemro "?* ]] || fail "installed vemro --version: status $status, said: $output"
+fi
 
 for page in man1/vemro.1 man5/vemro.dat.5; do
     file=$root/share/man/$page
