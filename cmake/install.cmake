@@ -13,8 +13,13 @@ foreach(section 1 5)
   endif()
 endforeach()
 
-file(GLOB VEMRO_DOC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${VEMRO_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual and its pictures keep their places under docs/, so that the
+# links between them hold.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/docs)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+endif()
 
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vemro/demo USE_SOURCE_PERMISSIONS)
 install(FILES ${CMAKE_SOURCE_DIR}/demo/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/vemro/demo)

@@ -4,7 +4,7 @@
 # the demo's host programs (A:\TOOLS) are on PATH. When the program has ended
 # (or the rebooter after it), one line on standard error says how: QUIT, a
 # switch of configuration X (restarted by the rebooter or a processor reset),
-# a fatal error; and where the files written are. Ends with status 0 but for
+# the alarm, a fatal error; and where the files written are. Ends with status 0 but for
 # a fatal error or a failed start.
 # Usage: run.sh VEMRO_BINARY DEMO_TREE [arguments...]
 # The copy goes to $VEMRO_DEMO_SCRATCH when set (it must exist), else to a
@@ -31,7 +31,8 @@ cd "$scratch/a" || exit 1
 script -q -e -O "$typescript" -c "$command_line"
 status=$?
 
-new_log=$(tail -n +"$((log_lines + 1))" "$log" 2>/dev/null | tr -d '\r' | grep -a 'Regular\.' | tail -1)
+new_lines=$(tail -n +"$((log_lines + 1))" "$log" 2>/dev/null | tr -d '\r')
+new_log=$(printf '%s\n' "$new_lines" | grep -a 'Regular\.' | tail -1)
 fatal=$(sed -e 's/\r$//' -e 's/\x1b[^a-zA-Z]*[a-zA-Z]//g' "$typescript" 2>/dev/null |
     grep -aE '(できませんでした|見つかりませんでした|正しくありません)。\([0-9]\)$' | tail -1)
 where="the files written are in $scratch"
@@ -43,8 +44,12 @@ elif [ -n "$new_log" ]; then
     if grep -aq '^REBOOT: restart from' "$typescript"; then how="the rebooter A:\\TOOLS\\REBOOT ran"
     else how="the processor reset ended the program"; fi
     echo "vemro demo: switch of configuration $slot ($how); $where" >&2
+elif printf '%s\n' "$new_lines" | grep -aq 'Caution!'; then
+    echo "vemro demo: the alarm after three wrong passwords (logged as Caution!), ended with status $status; $where" >&2
 elif grep -aq 'VEMRO Pass\.\.\.' "$typescript"; then
     echo "vemro demo: skipped (SHIFT held at start); $where" >&2
+elif grep -aq 'Usage: VEMRO' "$typescript"; then
+    echo "vemro demo: the usage text (/?); $where" >&2
 elif [ "$status" -eq 1 ]; then
     echo "vemro demo: QUIT (ESC or f10); $where" >&2
 else
