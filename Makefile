@@ -11,7 +11,7 @@ DESTDIR ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
-.PHONY: all test demo install uninstall bench bench-menu-idle fuzz clean configure configure-tests packages packages-test install-build
+.PHONY: all test demo install uninstall bench bench-menu-idle fuzz clean configure configure-tests packages packages-test install-build screenshots
 
 all: configure
 	cmake --build $(BUILD) --target vemro
@@ -58,6 +58,11 @@ bench: configure-tests bench-menu-idle
 bench-menu-idle: configure-tests
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
+
+# The README's pictures from real runs on the demo (docs/screenshots/).
+screenshots: configure
+	cmake --build $(BUILD) --target vemro
+	bash docs/screenshots/make_screenshots.sh $(BUILD)/vemro $(CURDIR)
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
