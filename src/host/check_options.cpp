@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "control/options.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
@@ -38,7 +39,7 @@ bool digit_range(char letter, char& low, char& high) {
 void check_option_line(const std::string& file, long line, const char* piece, CheckReport& report) {
     char compact[line_piece_size + 2];
     copy_text(compact, piece);
-    upper_case_ascii(compact);
+    upper_case_text(compact);
     compact_option_line(compact);
     if (compact[0] == '\0') return;
     const std::string shown = utf8_text(without_line_end(piece));

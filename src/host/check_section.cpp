@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "control/program_state.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
@@ -128,7 +129,7 @@ void check_drive(Section& s, const char* piece) {
 void check_load(Section& s, const char* piece) {
     char line[line_piece_size];
     copy_text(line, piece);
-    upper_case_ascii(line);
+    upper_case_text(line);
     const char* equals = std::strchr(line, '=');
     const char* name = equals;
     while (name && *name && !((*name >= 'A' && *name <= 'Z') || (*name >= '0' && *name <= '9'))) ++name;
@@ -151,7 +152,7 @@ void check_load(Section& s, const char* piece) {
 void check_at_line(Section& s, const char* piece) {
     char upper[line_piece_size];
     copy_text(upper, piece);
-    upper_case_ascii(upper);
+    upper_case_text(upper);
     if (std::strstr(upper, "@LOAD") != nullptr) {
         check_load(s, piece);
     } else if (s.part == Part::config && !starts_with(piece, "@RUN=")) {
