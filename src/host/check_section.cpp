@@ -7,6 +7,7 @@
 #include "control/program_state.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
+#include "deffile/section_lines.h"
 #include "host/host_session.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
@@ -21,58 +22,74 @@ constexpr std::size_t label_limit = 6;
 
 enum class Part { none, config, autoexec, after };
 
+// The section walk that the reader and the writer share, with the line an
+// editor shows: a piece that fills its buffer without a line end is
+// followed by a piece of the same line.
+struct TrackedWalk {
+    SectionWalk walk;
+    long line = 0;
+    bool continued = false;  // the piece read last continues the line before it
+    bool cut = false;        // the piece read last has no line end: the line goes on
+
+    bool next(char* piece, std::size_t size, SectionLine& kind) {
+        if (!next_section_line(walk, piece, size, kind)) return false;
+        const bool in_block = kind == SectionLine::block_line || kind == SectionLine::block_end;
+        const std::size_t limit = (in_block ? block_piece_size : line_piece_size) - 1;
+        continued = cut;
+        if (!continued) ++line;
+        const std::size_t length = std::strlen(piece);
+        cut = length == limit && piece[length - 1] != '\n';
+        return true;
+    }
+};
+
 struct Section {
     const std::string& file;
     CheckReport& report;
-    PieceReader reader;
+    TrackedWalk reader;
     Part part = Part::none;
     int headers = 0;         // configurations read
     bool end_of_file = false;
     long last_line = 0;
+    // The description block being read.
+    long block_line = 0;
+    std::string description;
 
-    Section(const std::string& f, CheckReport& r) : file(f), report(r), reader(f) {}
+    Section(const std::string& f, CheckReport& r) : file(f), report(r) {}
     void warn(const std::string& message) { report.warn(file, reader.line, message); }
 };
 
 std::string quoted(const std::string& shift_jis) { return "\"" + utf8_text(shift_jis) + "\""; }
 
-bool has_option_block(const std::string& dos_path) {
-    PieceReader reader(dos_path);
-    char piece[line_piece_size];
-    while (reader.next(piece, sizeof piece))
-        if (is_whole_line(piece, "^DEF_START") || starts_with(piece, "^DEF_FILE=")) return true;
-    return false;
-}
-
-// Free lines and the option block, up to the configuration section.
-void pass_over_front(Section& s, bool is_option_file) {
+// The free lines and the option block: the pieces the walk passed over.
+// Sets the editor line and the cut state where the section begins.
+void check_front(Section& s, long front_pieces, bool is_option_file) {
+    PieceReader front(s.file);
     char piece[line_piece_size];
     bool in_block = false;
-    while (s.reader.next(piece, sizeof piece)) {
+    for (long n = 0; n < front_pieces && front.next(piece, sizeof piece); ++n) {
+        if (front.continued) continue;
         if (in_block) {
-            if (is_whole_line(piece, "^DEF_END")) return;
-            continue;
-        }
-        if (is_whole_line(piece, "^DEF_START")) {
-            if (!is_option_file)
-                s.warn("this option block is passed over: the options come from the option file (the program's own "
-                       ".DAT or its ^DEF_FILE= target)");
+            in_block = !is_whole_line(piece, "^DEF_END");
+        } else if (is_whole_line(piece, "^DEF_START")) {
             in_block = true;
-            continue;
+            if (!is_option_file)
+                s.report.warn(s.file, front.line,
+                              "this option block is passed over: the options come from the option file (the "
+                              "program's own .DAT or its ^DEF_FILE= target)");
+        } else if (piece[0] == '*') {
+            s.report.warn(s.file, front.line,
+                          "a \"*\" line before the option block is a free line: the reader skips it, it is no "
+                          "configuration");
         }
-        if (starts_with(piece, "^DEF_FILE=")) return;
-        if (piece[0] == '*' && !s.reader.continued)
-            s.warn("a \"*\" line before the option block is a free line: the reader skips it, it is no configuration");
     }
+    s.reader.line = front.line;
+    s.reader.cut = front.cut;
 }
 
 void check_header(Section& s, const char* piece) {
     s.part = Part::config;
     const std::string name = without_line_end(piece + 1);
-    if (std::strstr(piece, "*End of File") != nullptr) {
-        s.end_of_file = true;
-        return;
-    }
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (lower.find("end of file") != std::string::npos) {
@@ -189,19 +206,19 @@ void check_edit_line(Section& s, const char* piece) {
 // The free space of the description: rows R - 8 to R - 2 of the menu.
 constexpr int description_rows = 7;
 
-void check_description(Section& s) {
-    std::string text;  // as the reader builds it
-    const long start = s.reader.line;
-    char piece[block_piece_size];
-    while (s.reader.next(piece, sizeof piece)) {
-        if (s.reader.continued) continue;
-        if (piece[0] == ';') continue;
-        if (starts_with(piece, "<<<")) break;
-        if (piece[0] == '*') s.warn("a \"*\" line inside a description block is description text, not a configuration");
-        text += piece;
-    }
+// A piece of a description block, added as the reader adds it.
+void add_to_description(Section& s, const char* piece) {
+    if (s.reader.continued) return;
+    if (piece[0] == ';') return;
+    if (piece[0] == '*') s.warn("a \"*\" line inside a description block is description text, not a configuration");
+    s.description += piece;
+}
+
+void finish_description(Section& s) {
+    if (s.block_line == 0) return;
+    std::string& text = s.description;
     if (text.size() > description_limit) {
-        s.report.warn(s.file, start,
+        s.report.warn(s.file, s.block_line,
                       "the description is " + std::to_string(text.size()) + " characters; it is cut at 559");
         text.resize(description_limit);
     }
@@ -211,21 +228,17 @@ void check_description(Section& s) {
         at = end == std::string::npos ? text.size() : end + 1;
     }
     if (rows > description_rows)
-        s.report.warn(s.file, start,
+        s.report.warn(s.file, s.block_line,
                       "the description has " + std::to_string(rows) + " lines; the free space shows the first 7");
+    s.block_line = 0;
+    text.clear();
 }
 
-void check_long_piece(Section& s, const char* piece, std::size_t limit) {
-    if (!s.reader.cut) return;
-    s.warn("the line is longer than " + std::to_string(limit) +
-           " characters: the rest is read as a line of its own (and may mean something else)");
-}
-
-void check_line(Section& s, const char* piece) {
+// A content line of the section.
+void check_content(Section& s, const char* piece) {
     if (piece[0] == ';') return;
     if (starts_with(piece, "^EDIT=")) check_edit_line(s, piece);
-    else if (starts_with(piece, "^FUNC=")) check_function_line(s, piece);
-    else if (piece[0] == '*') check_header(s, piece);
+    if (starts_with(piece, "^FUNC=")) check_function_line(s, piece);
     if (s.part == Part::none || s.end_of_file) return;
     if (piece[0] == '$') check_protection(s, piece);
     if (piece[0] == '&') check_drive(s, piece);
@@ -237,9 +250,19 @@ void check_line(Section& s, const char* piece) {
         } else if (s.part == Part::autoexec && (piece[0] == '&' || piece[0] == '$'))
             s.part = Part::after;
     }
-    if (starts_with(piece, ">>>")) {
-        if (s.part == Part::autoexec) s.part = Part::after;
-        check_description(s);
+}
+
+void check_piece(Section& s, const char* piece, SectionLine kind) {
+    switch (kind) {
+        case SectionLine::header: check_header(s, piece); break;
+        case SectionLine::end_of_file: s.end_of_file = true; break;
+        case SectionLine::block_start:
+            if (s.part == Part::autoexec) s.part = Part::after;
+            s.block_line = s.reader.line;
+            break;
+        case SectionLine::block_line: add_to_description(s, piece); break;
+        case SectionLine::block_end: finish_description(s); break;
+        case SectionLine::content: check_content(s, piece); break;
     }
 }
 
@@ -247,23 +270,32 @@ void check_line(Section& s, const char* piece) {
 
 void check_definition_file(const std::string& dos_path, bool is_option_file, CheckReport& report) {
     Section s(dos_path, report);
-    if (!s.reader.file) return;
-    if (has_option_block(dos_path)) pass_over_front(s, is_option_file);
+    s.reader.walk.path = dos_path.c_str();
+    s.reader.walk.file = dos_open_read(dos_path.c_str());
+    if (!s.reader.walk.file) return;
+    const int front_end = pass_over_option_block(s.reader.walk);
+    if (front_end == 0) check_front(s, s.reader.walk.count, is_option_file);
     char piece[line_piece_size];
-    while (s.reader.next(piece, sizeof piece)) {
-        if (s.reader.cut) check_long_piece(s, piece, line_piece_size - 1);
-        if (s.reader.continued) {
+    SectionLine kind;
+    while (front_end == 0 && s.reader.next(piece, sizeof piece, kind)) {
+        const bool in_block = kind == SectionLine::block_line || kind == SectionLine::block_end;
+        if (s.reader.cut)
+            s.warn("the line is longer than " + std::to_string((in_block ? block_piece_size : line_piece_size) - 1) +
+                   " characters: the rest is read as a line of its own (and may mean something else)");
+        if (s.reader.continued && !in_block) {
             // The rest of a long line: classified on its own by the reader.
-            if (piece[0] == '*' || piece[0] == '$' || piece[0] == '&' || piece[0] == '#' || piece[0] == '@')
-                s.warn("the rest of the long line begins with \"" + std::string(1, piece[0]) +
-                       "\" and counts as such a line");
-            else
+            if (piece[0] != '*' && piece[0] != '$' && piece[0] != '&' && piece[0] != '#' && piece[0] != '@' &&
+                !starts_with(piece, ">>>"))
                 continue;
+            s.warn("the rest of the long line begins with \"" + std::string(1, piece[0]) +
+                   "\" and counts as such a line");
         }
-        check_line(s, piece);
+        check_piece(s, piece, kind);
         s.last_line = s.reader.line;
     }
-    if (!s.end_of_file)
+    finish_description(s);
+    if (s.reader.walk.file) static_cast<void>(dos_close(s.reader.walk.file));
+    if (front_end == 0 && !s.end_of_file)
         report.warn(dos_path, s.last_line,
                     "no \"*End of File\" line: the fast-start file is never used and the free slots get no line "
                     "number for the editor");
