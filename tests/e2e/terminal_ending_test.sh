@@ -48,9 +48,31 @@ start_run usage -- '/?'
 wait_for_text usage "Usage: VEMRO" || fail "usage: no usage text on the screen"
 tm send-keys -t usage Enter
 check_ended usage 1
-grep -q "Usage: VEMRO" "$work/usage.err" && grep -q "データファイルパス名" "$work/usage.err" ||
-    fail "usage: standard error: $(cat "$work/usage.err")"
-grep -q $'[\e\a\r]' "$work/usage.err" && fail "usage: escape, BEL or CR on standard error"
+# Standard error holds the usage text byte for byte, its bell first.
+{
+    printf '\aVEMRO.EXE v1.90  (09.01)'
+    cat <<'USAGE'
+
+Usage: VEMRO { /option... }
+ option:
+    D=[dirname(ｶﾚﾝﾄ)]   #データファイルパス名
+    R=[filename(内蔵)]  #リブータプログラム名
+    T=[0,1~1000(15)]    #自動実行時間(0=OFF)
+    L                   #ログセーブする
+    P=[0|(1)|2]         #パスワードモード
+    M=[1~7(3)]          #マークカラー
+    C=[1~7(7)]          #カーソルカラー
+    W=[filename(内蔵)]  #警報プログラム名
+    E=[filename]        #終了時実行付加プログラム名
+    K                   #リターンキーのみを許可する
+    S=[(0)|1|2]         #フリースペースモード
+    A=[1~7(7)]          #スケジューラカラー
+    F                   #高速起動ファイルを作成しない
+    O                   #CONFIG.SYSをAUTO_RUN.BATに出力する
+USAGE
+} > "$work/usage.expected"
+cmp -s "$work/usage.expected" "$work/usage.err" ||
+    fail "usage: standard error differs: $(diff <(od -c "$work/usage.expected") <(od -c "$work/usage.err") | head -8)"
 
 # A chosen configuration without a rebooter resets the processor: status 0.
 start_menu reset
