@@ -7,6 +7,7 @@
 void push_key(KeyEvent key) {
     constexpr int capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
     if (machine.key_count >= capacity) return;  // a full buffer drops the key, as the BIOS does
+    if (key.value == 0) return;  // no key: key_waiting could never report it, and it would block the queue
     machine.keys[machine.key_count++] = key;
 }
 

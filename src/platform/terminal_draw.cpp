@@ -163,13 +163,13 @@ void terminal_draw_update() {
     const std::int64_t now = terminal_steady_ms();
     last_update_ms = now;
     ring_new_bells(now);
-    if (!terminal_big_enough()) {
-        show_too_small();
-        return;
-    }
     if (shown_rows != machine.screen.rows) {  // a screen laid out for another size
         terminal_draw_invalidate();
         shown_rows = machine.screen.rows;
+    }
+    if (!terminal_big_enough()) {
+        show_too_small();
+        return;
     }
     bool changed = false;
     for (int r = 0; r < machine.screen.rows; ++r) changed = draw_row(r) || changed;

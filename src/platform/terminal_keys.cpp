@@ -79,6 +79,8 @@ std::uint16_t single_shift_value(unsigned char final) {
     }
 }
 
+bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
 struct Step {
     std::size_t used = 0;  // bytes taken; 0: the bytes end inside a sequence
     KeyEvent key;          // value none: nothing to queue
@@ -94,17 +96,21 @@ Step escape_step(const unsigned char* p, std::size_t n, bool more_may_follow) {
     if (n < 2) return unfinished;
     const unsigned char second = p[1];
     if (second >= '0' && second <= '9') return key(2, second, true);  // Alt with a digit
-    if (second == 'O') return n < 3 ? unfinished : key(3, single_shift_value(p[2]));
+    if (second == 'O') {
+        if (n < 3) return unfinished;
+        return is_final(p[2]) ? key(3, single_shift_value(p[2])) : key(2, none);  // broken off: the odd byte follows
+    }
     if (second != '[') return key(1, 27);  // ESC, then the key behind it
     if (n < 3) return unfinished;
     if (p[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to E
         if (n < 4) return unfinished;
+        if (!is_final(p[3])) return key(3, none);
         return key(4, p[3] >= 'A' && p[3] <= 'E' ? function_key(p[3] - 'A' + 1) : none);
     }
     std::size_t i = 2;
     while (i < n && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
     if (i == n) return unfinished;
-    if (p[i] < 0x40 || p[i] > 0x7E) return key(i, none);  // broken off: dropped, the odd byte follows
+    if (!is_final(p[i])) return key(i, none);  // broken off: dropped, the odd byte follows
     return key(i + 1, control_sequence_value(p + 2, i - 2, p[i]));
 }
 

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/terminal_lib.sh"
 # A rebooter that records what it got, and a file that cannot be run.
 add_programs() {
-    printf '#!/bin/sh\nstty -g > %s/rebooter.stty\necho "$@" > %s/rebooter.args\n' "$work" "$work" > "$work/a/REBOOT.SH"
+    printf '#!/bin/sh\nstty -g > %s/rebooter.stty\necho "$@" > %s/rebooter.args\necho "REBOOTING $1"\n' "$work" "$work" > "$work/a/REBOOT.SH"
     printf 'not a program\n' > "$work/a/BROKEN.EXE"
     chmod +x "$work/a/REBOOT.SH" "$work/a/BROKEN.EXE"
 }
@@ -88,6 +88,12 @@ tm send-keys -t rebooter A
 check_ended rebooter 0
 cmp -s "$work/rebooter.before" "$work/rebooter.stty" || fail "rebooter: it did not get the terminal's normal settings"
 [ "$(cat "$work/rebooter.args" 2>/dev/null)" = "A:" ] || fail "rebooter: arguments $(cat "$work/rebooter.args" 2>/dev/null)"
+# It prints on the screen the program left, in the free space under the
+# separator marked R (30 rows: the separator at row 21, the cursor at 23).
+screen=$(tm capture-pane -p -t rebooter)
+sed -n 3p <<< "$screen" | grep -q "テスト構成" || fail "rebooter: the menu's screen is gone: $screen"
+sed -n 21p <<< "$screen" | grep -q '─\[R\]─$' || fail "rebooter: no separator marked R at row 21: $screen"
+[ "$(sed -n 23p <<< "$screen")" = "REBOOTING A:" ] || fail "rebooter: its output is not at row 23: $screen"
 
 # A rebooter that cannot be started: the terminal is taken back, then the
 # fatal error ends the program.

@@ -69,6 +69,8 @@ TEST(TerminalKeys, HostBytesGiveThePc98KeyValues) {
         {"Home, Page Up, F11 are no keys", "\x1b[H\x1b[1~\x1b[5~\x1b[23~", {}},
         {"an unknown sequence is dropped whole", "\x1b[99;3Xq", {{'q', false}}},
         {"a sequence broken off by a control byte", "\x1b[1\x01", {{1, false}}},
+        {"ESC O broken off by ESC", "\x1bO\x1b", {{esc, false}}},
+        {"ESC [ [ broken off by Enter", "\x1b[[\r", {{enter, false}}},
         {"UTF-8 text is no key", "\xe3\x81\x82" "a\xc3\xa9", {{'a', false}}},
         {"a stray continuation byte", "\x80z", {{'z', false}}},
         {"letters and digits", "bQ7~ ", {{'b', false}, {'Q', false}, {'7', false}, {'~', false}, {' ', false}}},
