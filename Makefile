@@ -28,6 +28,8 @@ bench-menu-idle: configure
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
 
+bench-alarm: configure ; cmake --build $(BUILD) --target vemro && bash bench/alarm_idle.sh $(BUILD)/vemro
+
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 
