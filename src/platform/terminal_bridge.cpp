@@ -244,6 +244,7 @@ bool terminal_start(std::string& error) {
     raw();
     noecho();
     nonl();
+    typeahead(-1);  // keys are read by the bridge, not the library: a waiting key must not cut a refresh short
     machine.screen.rows = machine.terminal_rows = screen_rows_for(LINES);
     machine.idle_poll_ms = 0;  // an idle poll sleeps until a key or the clock's next second
     terminal_draw_begin();
