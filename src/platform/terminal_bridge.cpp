@@ -52,7 +52,10 @@ void install_resize_handler() {
 
 // The screen's rows for a terminal of the given rows: as many as it has,
 // within what the program lays out.
-int screen_rows_for(int rows) { return rows < min_screen_rows ? min_screen_rows : rows > max_screen_rows ? max_screen_rows : rows; }
+int screen_rows_for(int rows) {
+    if (rows < min_screen_rows) return min_screen_rows;
+    return rows > max_screen_rows ? max_screen_rows : rows;
+}
 
 // The text screen takes on the new rows at its next clear, when the program
 // lays the screen out anew.
