@@ -13,11 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/shift_jis.h"
 #include "platform/machine.h"
 
 namespace {
-
-bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 unsigned char ascii_upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
@@ -80,7 +79,7 @@ bool dos_names_match(const char* a, const char* b) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (ascii_upper(x) != ascii_upper(y)) return false;
         if (x == 0) return true;
-        if (is_shift_jis_lead(x)) {
+        if (is_lead_byte(x)) {
             ++i;
             if (a[i] != b[i]) return false;
             if (a[i] == 0) return true;
@@ -153,5 +152,26 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
     resolved.drive = drive;
     resolved.host = host;
     resolved.exists = last_exists;
+    return true;
+}
+
+bool find_host_path_any_case(const std::string& path, std::string& found) {
+    if (path.empty() || path[0] != '/') return false;
+    std::string host;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == "." || name == "..") {
+            if (!name.empty()) host += "/" + name;
+            continue;
+        }
+        std::string entry;
+        if (!find_entry(host.empty() ? "/" : host, name, entry)) return false;
+        host += "/" + entry;
+    }
+    found = host.empty() ? "/" : host;
     return true;
 }
