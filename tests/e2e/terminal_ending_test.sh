@@ -38,7 +38,9 @@ check_ended quit 1
 # whole menu is drawn again.
 start_menu shell SHELL="$work/child.sh" --
 tm send-keys -t shell F8
-wait_for_text shell "ＶEMRO" && [ -s "$work/child.stty" ] || fail "shell: the menu did not come back after the child"
+for _ in $(seq 100); do [ -s "$work/child.stty" ] && break; sleep 0.1; done
+[ -s "$work/child.stty" ] || fail "shell: the child did not run"
+wait_for_text shell "ＶEMRO" || fail "shell: the menu did not come back after the child"
 cmp -s "$work/shell.before" "$work/child.stty" || fail "shell: the child did not get the terminal's normal settings"
 tm capture-pane -p -t shell | grep -q CHILD-RAN && fail "shell: the child's output is still on the menu screen"
 tm send-keys -t shell Escape
