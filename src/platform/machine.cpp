@@ -56,6 +56,10 @@ void delay_ms(int milliseconds) {
         machine_pump(static_cast<int>(target - now));
 }
 
+void suspend_program() {
+    if (machine.hooks.suspend) machine.hooks.suspend();
+}
+
 void sound_on(int hertz) {
     machine.sound_hertz = hertz;
     ++machine.clicks;

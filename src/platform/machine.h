@@ -50,6 +50,9 @@ struct Hooks {
     // Replaces the process by the host program (already resolved); returns
     // only when it could not be started.
     void (*replace)(const std::string& host_program, const ProgramEnd& end) = nullptr;
+    // Stops the program until the user's shell continues it (Ctrl-Z), with
+    // the terminal handed back meanwhile.
+    void (*suspend)() = nullptr;
     // Ends the run; must not return.
     void (*end)(const ProgramEnd& end) = nullptr;
 };
@@ -98,7 +101,12 @@ struct Machine {
 
     std::int64_t date_offset_ms = 0;  // "setting the system date" moves only this
 
-    int idle_poll_ms = 10;        // how long key_waiting lets pass when no key waits
+    // How long key_waiting lets pass when no key waits; 0: until the clock's
+    // next second, when the clock and the count-down can change.
+    int idle_poll_ms = 10;
+    // The rows the terminal offers the screen (25 to 100), taken on at the
+    // screen's next clear; 0 while nothing sets them.
+    int terminal_rows = 0;
     bool run_commands = true;     // false: command lines are only recorded (tests)
 
     DriveMap drives;
@@ -114,6 +122,10 @@ extern Machine machine;
 
 // Ends the run through the attached hook.
 [[noreturn]] void end_program(const ProgramEnd& end);
+
+// Stops the program until the user's shell continues it, where the host has
+// job control; does nothing elsewhere.
+void suspend_program();
 
 // Pushes a key value (the bridge and the test machine call this).
 void push_key(KeyEvent key);

@@ -40,6 +40,9 @@ ScriptStep press_shifted(char c) { return ScriptStep{ScriptStep::key, keys::ch(c
 ScriptStep wait_ms(std::int64_t ms) { return ScriptStep{ScriptStep::wait, 0, false, ms, {}}; }
 ScriptStep snap(const std::string& name) { return ScriptStep{ScriptStep::snapshot, 0, false, 0, name}; }
 ScriptStep measure(const std::string& name) { return ScriptStep{ScriptStep::measure, 0, false, 0, name}; }
+ScriptStep resize_terminal(int rows) {
+    return ScriptStep{ScriptStep::resize, static_cast<std::uint16_t>(rows), false, 0, {}};
+}
 std::vector<ScriptStep> type_text(const std::string& text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(press(c));
