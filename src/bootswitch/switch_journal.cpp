@@ -1,0 +1,85 @@
+// The journal of a switch and its undo.
+#include "bootswitch/switch_journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "bootswitch/fatal_error.h"
+#include "common/bounded_text.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+SwitchJournal switch_journal;
+
+namespace {
+
+// The name in the same directory as path ("A:\X\AUTO_RUN.BAT" gives
+// "A:\X\" + name).
+void sibling(char (&out)[128], const char* path, const char* name) {
+    const char* rest = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;
+    format_text(out, "%.*s%s", static_cast<int>(rest - path), path, name);
+}
+
+void start_file(SwitchedFile& file, const char* live, const char* kept, const char* fresh, const char* scratch) {
+    file = SwitchedFile{};
+    copy_text(file.live, live);
+    sibling(file.kept, live, kept);
+    sibling(file.fresh, live, fresh);
+    sibling(file.scratch, live, scratch);
+}
+
+// Undo steps are tried to the end: one that fails must not keep the others
+// from putting back what they can.
+void undo_file(SwitchedFile& file) {
+    if (file.replaced) {
+        if (file.existed)
+            static_cast<void>(dos_replace(file.kept, file.live));
+        else
+            static_cast<void>(dos_delete(file.live));
+        file.replaced = false;
+        file.kept_done = false;
+    }
+    if (file.kept_done) static_cast<void>(dos_delete(file.kept));
+    if (file.created) static_cast<void>(dos_delete(file.fresh));
+    file.kept_done = file.created = false;
+}
+
+std::string host_path_of(const char* dos_path) {
+    std::string host;
+    return dos_host_path(dos_path, host) ? host : std::string("no host file");
+}
+
+}  // namespace
+
+void start_switch_journal(const char* batch, const char* config, const char* autoexec) {
+    switch_journal = SwitchJournal{};
+    switch_journal.active = true;
+    start_file(switch_journal.files[batch_file], batch, "VEMRO_OR.TMP", "VEMRO_NR.TMP", "VEMRO_KR.TMP");
+    start_file(switch_journal.files[config_file], config, "VEMRO_C.TMP", "VEMRO_NC.TMP", "VEMRO_KC.TMP");
+    start_file(switch_journal.files[autoexec_file], autoexec, "VEMRO_A.TMP", "VEMRO_NA.TMP", "VEMRO_KA.TMP");
+}
+
+void undo_switch() {
+    if (!switch_journal.active) return;
+    // The reverse of the order of replacing: CONFIG.SYS, AUTOEXEC.BAT, batch.
+    undo_file(switch_journal.files[config_file]);
+    undo_file(switch_journal.files[autoexec_file]);
+    undo_file(switch_journal.files[batch_file]);
+    switch_journal.active = false;
+}
+
+void switch_failed(int code, const char* dos_path, const char* reason) {
+    const int error = errno;
+    std::string note = "vemro: fatal error " + std::to_string(code) + ": " + dos_path;
+    if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
+    note += std::string(": ") + reason;
+    if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
+    const bool changed = switch_journal.active;
+    undo_switch();
+    if (changed) note += "; the drive is as it was before the switch";
+    machine.host_notes += note + "\n";
+    fatal_error(code);
+}
