@@ -52,6 +52,13 @@ std::vector<FailureCase> failure_cases() {
              m.write_file("A:\\VEMRO_C.TMP", crlf("STALE\n"));
          },
          rename_failed, "an earlier switch is still pending; run `vemro --restore` to finish it"},
+        {"a switch killed after its AUTOEXEC.BAT was in place, where there was none before",
+         [](InProcessMachine& m) {
+             m.write_file("A:\\CONFIG.SYS", crlf(old_config));
+             m.write_file("A:\\VEMRO_C.TMP", crlf(old_config));  // kept, CONFIG.SYS not yet replaced
+             m.write_file("A:\\AUTOEXEC.BAT", crlf(hand_over("AUTO_RUN.BAT")));
+         },
+         rename_failed, "fatal error 52: A:\\VEMRO_C.TMP"},
         {"definition file missing",
          [](InProcessMachine& m) {
              both_start_up_files(m);
@@ -202,3 +209,33 @@ TEST(WriteStartupFilesFailure, AnyFailedFileOperationIsCompleteOrUndone) {
 }
 
 }  // namespace
+
+// What a killed switch left while the user's files were still live: copies
+// of them under the .TMP names and temporaries. The next switch removes them
+// and switches as if they had never been there.
+TEST(WriteStartupFilesLeftovers, AKilledSwitchLeavesNothingTheNextOneMinds) {
+    auto arrange = [](InProcessMachine& m, bool leftovers) {
+        set_up_pass();
+        m.write_file("A:\\VEMRO.DAT", crlf(definitions));
+        both_start_up_files(m);
+        m.write_file("A:\\AUTO_RUN.BAT", crlf("ECHO EARLIER\n"));
+        if (leftovers) {
+            m.write_file("A:\\VEMRO_A.TMP", crlf(old_autoexec));
+            m.write_file("A:\\VEMRO_C.TMP", crlf(old_config));
+            for (const char* name : {"VEMRO_NA.TMP", "VEMRO_NC.TMP", "VEMRO_NR.TMP", "VEMRO_KA.TMP", "VEMRO_OR.TMP"})
+                m.write_file(std::string("A:\\") + name, "cut sh");
+        }
+        choose_drive(0, 0);
+    };
+    std::map<std::string, std::string> clean;
+    {
+        InProcessMachine m;
+        arrange(m, false);
+        ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record;
+        clean = drive_files(m);
+    }
+    InProcessMachine m;
+    arrange(m, true);
+    ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record << machine.host_notes;
+    EXPECT_EQ(drive_files(m), clean);
+}
