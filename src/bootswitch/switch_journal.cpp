@@ -9,6 +9,7 @@
 #include "common/bounded_text.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "platform/terminal_glyphs.h"
 
 SwitchJournal switch_journal;
 
@@ -73,7 +74,7 @@ void undo_switch() {
 
 void switch_failed(int code, const char* dos_path, const char* reason) {
     const int error = errno;
-    std::string note = "vemro: fatal error " + std::to_string(code) + ": " + dos_path;
+    std::string note = "vemro: fatal error " + std::to_string(code) + ": " + terminal_text_utf8(dos_path);
     if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
     note += std::string(": ") + reason;
     if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
