@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all test demo bench bench-menu-idle fuzz clean configure
+.PHONY: all test demo bench bench-menu-idle fuzz clean configure screenshots
 
 all: configure
 	cmake --build $(BUILD) --target vemro
@@ -27,6 +27,11 @@ bench: configure bench-menu-idle
 bench-menu-idle: configure
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
+
+# The README's pictures from real runs on the demo (docs/screenshots/).
+screenshots: configure
+	cmake --build $(BUILD) --target vemro
+	bash docs/screenshots/make_screenshots.sh $(BUILD)/vemro $(CURDIR)
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)

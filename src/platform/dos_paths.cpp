@@ -174,3 +174,24 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
     resolved.exists = last_exists;
     return true;
 }
+
+bool find_host_path_any_case(const std::string& path, std::string& found) {
+    if (path.empty() || path[0] != '/') return false;
+    std::string host;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == "." || name == "..") {
+            if (!name.empty()) host += "/" + name;
+            continue;
+        }
+        std::string entry;
+        if (!find_entry(host.empty() ? "/" : host, name, entry)) return false;
+        host += "/" + entry;
+    }
+    found = host.empty() ? "/" : host;
+    return true;
+}

@@ -31,3 +31,8 @@ bool dos_names_match(const char* a, const char* b);
 // The drive a path names ("X:" prefix, else the current drive); -1 when the
 // letter is no drive letter at all.
 int dos_path_drive(const char* path);
+
+// A host path (absolute, "/" separated) found name by name without regard to
+// ASCII case, an exact name winning, as for MS-DOS names; for a value that
+// reached the program upper-cased. False when some name is not found.
+bool find_host_path_any_case(const std::string& path, std::string& found);

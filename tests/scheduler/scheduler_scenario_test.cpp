@@ -89,7 +89,13 @@ TEST(ScheduleToolScenario, CommandLinesFromTheMenu) {
         s.script.push_back(snap("back"));
         const RunResult r = run_scenario(s);
         ASSERT_FALSE(r.crashed) << r.signal;
-        EXPECT_EQ(tool.recorded(), c.recorded) << c.today.month << "-" << c.today.day;
+        // The schedule file reaches the tool as its host path on drive A:.
+        std::string expected = c.recorded;
+        for (std::size_t at = expected.find("VEMS"); at != std::string::npos; at = expected.find("VEMS", at + 4)) {
+            expected.insert(at, r.root + "/a/");
+            at += r.root.size() + 3;
+        }
+        EXPECT_EQ(tool.recorded(), expected) << c.today.month << "-" << c.today.day;
         ASSERT_EQ(r.snapshots.count("back"), 1u);
         const ScreenShot& back = r.snapshots.at("back");
         expect_menu(back);

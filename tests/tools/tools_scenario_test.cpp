@@ -57,6 +57,51 @@ TEST(ToolsScenario, EditorLinesAndFiles) {
     }
 }
 
+// A stand-in editor that records its line argument, the file it was given
+// and that file's text at that line, as an editor opening it would show.
+const char* const recording_editor =
+    "printf '%s|%s|%s\\n' \"$1\" \"$2\" \"$(sed -n \"${1#+}p\" \"$2\" | tr -d '\\r')\" >> \"$(dirname \"$0\")/EDITED.TXT\"\n";
+
+TEST(ToolsScenario, EditorOpensTheExistingFileAtItsLineWhateverTheDataDirectory) {
+    const std::string options = crlf("^DEF_START\n/T 0\n^DEF_END\n");
+    const std::string configurations = crlf("^EDIT=sh A:\\ED.SH +$L $D\n*Open\n*Second\n*End of File\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string definition_file;  // as the host names it
+        std::vector<ScriptStep> keys;
+        std::string expected;         // line|file|text, the file by its MS-DOS path
+    } cases[] = {
+        {"D= empty", {}, "A:\\VEMRO.DAT", {press(keys::right), press('\\')}, "+3|A:\\VEMRO.DAT|*Second"},
+        {"D= empty, a lower-case host file", {}, "A:\\vemro.dat", {press('\\')}, "+2|A:\\vemro.dat|*Open"},
+        {"D=DATA\\", {"/D=DATA\\"}, "A:\\Data\\vemro.dat", {press(keys::right), press(keys::f(7))},
+         "+3|A:\\Data\\vemro.dat|*Second"},
+        {"D=A:", {"/D=A:"}, "A:\\Vemro.Dat", {press('\\')}, "+2|A:\\Vemro.Dat|*Open"},
+        {"D=A:\\DATA\\", {"/D=A:\\DATA\\"}, "A:\\data\\VEMRO.DAT", {press(keys::right), press('\\')},
+         "+3|A:\\data\\VEMRO.DAT|*Second"},
+        {"the option block of a relative ^DEF_FILE=", {}, "A:\\VEMRO.DAT", {press('^')}, "+2|A:\\conf\\opt.dat|^DEF_START"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.args = c.args;
+        s.args.push_back("/T=0");
+        s.files[c.definition_file] = configurations;
+        s.files["A:\\ed.sh"] = recording_editor;
+        s.files["A:\\OPTIONS.DAT"] = crlf("^DEF_FILE=CONF\\OPT.DAT\n");
+        s.files["A:\\conf\\opt.dat"] = crlf("one\n") + options;
+        s.program_path = "A:\\OPTIONS.EXE";
+        s.script = c.keys + quit;
+        const RunResult r = run_scenario(s);
+        ASSERT_FALSE(r.crashed);
+        EXPECT_EQ(r.end.how, EndKind::exit) << r.screen.dump();
+        std::string expected = c.expected;
+        const std::size_t file = expected.find('|') + 1, end = expected.find('|', file);
+        expected.replace(file, end - file, r.host_path(expected.substr(file, end - file)));
+        EXPECT_EQ(r.file("A:\\EDITED.TXT"), expected + "\n");
+    }
+}
+
 TEST(ToolsScenario, OptionBlockInTheFileNamedByDefFile) {
     Scenario s;
     s.files["A:\\VEMRO.DAT"] = crlf("first\n^DEF_FILE=A:\\CONF\\OPT.DAT\n") + definitions;

@@ -1,0 +1,101 @@
+#include "platform/command_words.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/dos_paths.h"
+#include "platform/machine.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// True when no character of the word is one of forbidden or a control
+// character (the second byte of a Shift-JIS character is not looked at).
+bool has_none_of(const std::string& word, const char* forbidden) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        if (is_shift_jis_lead(c)) {
+            ++i;
+            continue;
+        }
+        if (c < ' ' || std::strchr(forbidden, c)) return false;
+    }
+    return true;
+}
+
+// A word with a drive may hold every character of an MS-DOS name ("$", "'",
+// "(" ...), as it can mean nothing else; one without must hold no shell
+// syntax at all and be no option or host path.
+bool is_drive_word(const std::string& word) { return has_none_of(word, "\"*+,;<=>?[]|&"); }
+bool is_plain_word(const std::string& word) {
+    return !word.empty() && !std::strchr("-+/", word[0]) && has_none_of(word, "'\"`$;|&<>(){}[]*?!#~=");
+}
+
+// "X:" at the start of the word, X a mapped drive, and no further ":".
+bool has_mapped_drive(const std::string& word) {
+    if (word.size() < 2 || word[1] != ':' || word.find(':', 2) != std::string::npos) return false;
+    int drive = dos_path_drive(word.c_str());
+    return drive >= 0 && !machine.drives.root[drive].empty();
+}
+
+bool is_regular_file(const std::string& host) {
+    struct stat info;
+    return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_ascii_alphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The host path the word stands for, by the rules at the top of the header.
+bool word_host_path(const std::string& word, std::string& host) {
+    ResolvedPath resolved;
+    if (has_mapped_drive(word)) {
+        if (!is_drive_word(word) || !resolve_dos_path(word.c_str(), true, resolved)) return false;
+    } else {
+        if (!is_plain_word(word)) return false;
+        if (!resolve_dos_path(word.c_str(), false, resolved)) return false;
+        bool bare = word.find_first_of("\\/") == std::string::npos;
+        if (bare && !is_regular_file(resolved.host)) return false;
+    }
+    host = resolved.host;
+    return true;
+}
+
+}  // namespace
+
+std::string cut_at_first_line_end(const char* text) {
+    std::string line = text ? text : "";
+    return line.substr(0, line.find_first_of("\r\n"));
+}
+
+std::string shell_quoted(const std::string& word) {
+    bool plain = !word.empty();
+    for (char c : word)
+        if (!is_ascii_alphanumeric(c) && !std::strchr("/._-+,:@%=", c)) plain = false;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string translate_command_line(const char* command_line) {
+    const std::string line = cut_at_first_line_end(command_line);
+    std::string out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (is_blank(line[i])) {
+            out += line[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && !is_blank(line[end])) ++end;
+        const std::string word = line.substr(i, end - i);
+        std::string host;
+        out += word_host_path(word, host) ? shell_quoted(host) : word;
+        i = end;
+    }
+    return out;
+}
