@@ -32,17 +32,21 @@ void start_file(SwitchedFile& file, const char* live, const char* kept, const ch
     sibling(file.scratch, live, scratch);
 }
 
-// Undo steps are tried to the end: one that fails must not keep the others
-// from putting back what they can.
-void undo_file(SwitchedFile& file) {
-    if (file.replaced) {
-        if (file.existed)
-            static_cast<void>(dos_replace(file.kept, file.live));
-        else
-            static_cast<void>(dos_delete(file.live));
-        file.replaced = false;
-        file.kept_done = false;
-    }
+// Gives the live name its previous file back. The kept file stays until
+// every live name is back: while the hand-over AUTOEXEC.BAT stands, the
+// restart batch needs VEMRO_C.TMP and VEMRO_A.TMP, so CONFIG.SYS gets a
+// second link (or copy) of VEMRO_C.TMP, not VEMRO_C.TMP itself.
+bool put_back(SwitchedFile& file) {
+    if (!file.replaced) return true;
+    const bool back = file.existed ? dos_keep_under(file.kept, file.fresh, file.scratch) &&
+                                         dos_replace(file.fresh, file.live)
+                                   : dos_delete(file.live);
+    if (back) file.replaced = false;
+    return back;
+}
+
+// Removes what the switch added beside the live names.
+void remove_added(SwitchedFile& file) {
     if (file.kept_done) static_cast<void>(dos_delete(file.kept));
     if (file.created) static_cast<void>(dos_delete(file.fresh));
     file.kept_done = file.created = false;
@@ -63,13 +67,17 @@ void start_switch_journal(const char* batch, const char* config, const char* aut
     start_file(switch_journal.files[autoexec_file], autoexec, "VEMRO_A.TMP", "VEMRO_NA.TMP", "VEMRO_KA.TMP");
 }
 
-void undo_switch() {
-    if (!switch_journal.active) return;
-    // The reverse of the order of replacing: CONFIG.SYS, AUTOEXEC.BAT, batch.
-    undo_file(switch_journal.files[config_file]);
-    undo_file(switch_journal.files[autoexec_file]);
-    undo_file(switch_journal.files[batch_file]);
+bool undo_switch() {
+    if (!switch_journal.active) return true;
     switch_journal.active = false;
+    SwitchedFile* files = switch_journal.files;
+    // The live names in the reverse of the order of replacing. Should one
+    // not come back, the drive stays as it is: each state on the way boots,
+    // and the next boot or switch finishes what is left.
+    for (SwitchFileKind kind : {config_file, autoexec_file, batch_file})
+        if (!put_back(files[kind])) return false;
+    for (SwitchedFile& file : switch_journal.files) remove_added(file);
+    return true;
 }
 
 void switch_failed(int code, const char* dos_path, const char* reason) {
@@ -78,9 +86,12 @@ void switch_failed(int code, const char* dos_path, const char* reason) {
     if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
     note += std::string(": ") + reason;
     if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
-    const bool changed = switch_journal.active;
-    undo_switch();
-    if (changed) note += "; the drive is as it was before the switch";
+    const bool started = switch_journal.active;
+    if (undo_switch()) {
+        if (started) note += "; the drive is as it was before the switch";
+    } else {
+        note += "; the drive could not be put back: the next boot finishes the switch";
+    }
     machine.host_notes += note + "\n";
     fatal_error(code);
 }

@@ -37,8 +37,10 @@ extern SwitchJournal switch_journal;
 // prefix each temporary is made in).
 void start_switch_journal(const char* batch, const char* config, const char* autoexec);
 
-// Puts back everything the journal records, last change first.
-void undo_switch();
+// Puts back everything the journal records, last change first; false when a
+// live name could not be given back (the drive is then left in a state that
+// boots into the switch).
+bool undo_switch();
 
 // Ends a switch that failed: the drive is put back, one English line for the
 // host says what failed where and why, and fatal_error ends the program.

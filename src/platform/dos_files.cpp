@@ -39,23 +39,23 @@ struct DosFile {
 
 namespace {
 
-// The operation before which the process kills itself (the crash tests of the
-// real binary set VEMRO_TEST_KILL_AT); 0 when none.
-long kill_at_operation() {
-    static const long at = [] {
-        const char* value = std::getenv("VEMRO_TEST_KILL_AT");
-        return value ? std::atol(value) : 0L;
-    }();
-    return at;
+// A number from the environment; 0 when it is not set.
+long number_from_environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::atol(value) : 0L;
 }
 
-// Counts one file operation; true when this is the one that is to fail.
+// Counts one file operation; true when this is the one that is to fail. The
+// crash tests of the real binary name an operation before which the process
+// kills itself (VEMRO_TEST_KILL_AT) and one that fails (VEMRO_TEST_FAIL_AT).
 bool injected_fault(const char* operation, const char* path) {
+    static const long kill_at = number_from_environment("VEMRO_TEST_KILL_AT");
+    static const long fail_at = number_from_environment("VEMRO_TEST_FAIL_AT");
     FileFaults& faults = machine.faults;
     ++faults.operations;
-    if (faults.operations == kill_at_operation()) kill(getpid(), SIGKILL);
+    if (faults.operations == kill_at) kill(getpid(), SIGKILL);
     if (faults.observe) faults.observe(operation, path);
-    return faults.fail_at != 0 && faults.operations == faults.fail_at;
+    return (faults.fail_at != 0 && faults.operations == faults.fail_at) || faults.operations == fail_at;
 }
 
 bool write_protected(int drive) { return machine.drives.read_only[drive]; }

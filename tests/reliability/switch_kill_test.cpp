@@ -1,6 +1,7 @@
 // The real binary killed (SIGKILL) in the middle of a switch, at hundreds of
 // moments: just before its n-th file operation, for every operation of the
-// last steps and for random ones over the whole switch. After every kill no
+// last steps and for random ones over the whole switch, and while it undoes
+// a switch whose late step failed. After every kill no
 // live start-up file is partly written; a dosbox boot of killed trees, chosen
 // to cover every state seen, runs the user's AUTOEXEC.BAT or the chosen
 // configuration, and the next run of VEMRO switches normally and leaves no
@@ -150,9 +151,10 @@ std::string make_root(const Tree& tree) {
     return root;
 }
 
-BinaryRun run_switch(const Tree& tree, const std::string& root, long kill_at) {
+BinaryRun run_switch(const Tree& tree, const std::string& root, long kill_at, long fail_at = 0) {
     std::vector<std::string> env{"VEMRO_DRIVES=A=" + root + "/a,B=" + root + "/b"};
     if (kill_at > 0) env.push_back("VEMRO_TEST_KILL_AT=" + std::to_string(kill_at));
+    if (fail_at > 0) env.push_back("VEMRO_TEST_FAIL_AT=" + std::to_string(fail_at));
     if (tree.no_links) env.push_back("VEMRO_TEST_NO_LINKS=1");
     return run_binary_in_pty(tree.args, env);
 }
@@ -227,6 +229,7 @@ struct Killed {
     const Tree* tree;
     const Complete* complete;
     long kill_at;
+    long fail_at;  // 0, or an operation that fails first: the kill comes while the switch is undone
     std::string root;
     BinaryRun run;
     std::string state;
@@ -236,7 +239,7 @@ struct Killed {
 std::string boot_and_run_again(const Killed& k) {
     const Tree& tree = *k.tree;
     const fs::path boot = k.root + "/" + tree.boot_dir, batch_dir = k.root + "/" + tree.batch_dir;
-    const bool handed_over = k.state.rfind("AUTOEXEC.BAT new", 0) == 0;
+    const bool handed_over = k.state.find("AUTOEXEC.BAT new") != std::string::npos;
     if (!boot_in_dosbox(k.root, tree.boot_drive)) return "dosbox could not be run";
     std::string faults;
     if (handed_over) {
@@ -277,39 +280,61 @@ TEST(SwitchKilled, EveryStateAKillLeavesBootsAndTheNextRunSwitches) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const long total = complete[i].operations;
         ASSERT_GT(total, 2000) << list[i].name;
-        for (long n = std::max(1L, total - 40); n <= total; ++n) killed.push_back({&list[i], &complete[i], n, "", {}, ""});
+        for (long n = std::max(1L, total - 40); n <= total; ++n)
+            killed.push_back({&list[i], &complete[i], n, 0, "", {}, ""});
         std::uniform_int_distribution<long> any(1, total);
-        for (int r = 0; r < 110; ++r) killed.push_back({&list[i], &complete[i], any(random), "", {}, ""});
+        for (int r = 0; r < 110; ++r) killed.push_back({&list[i], &complete[i], any(random), 0, "", {}, ""});
+        // One of the last steps fails, and the kill comes at each step of the undo.
+        for (long f = total - 9; f <= total; ++f)
+            for (long n = f + 1; n <= f + 14; ++n) killed.push_back({&list[i], &complete[i], n, f, "", {}, ""});
     }
     ASSERT_GE(killed.size(), 500u);
     on_all_cores(killed.size(), [&](std::size_t i) {
         Killed& k = killed[i];
         k.root = make_root(*k.tree);
-        k.run = run_switch(*k.tree, k.root, k.kill_at);
+        k.run = run_switch(*k.tree, k.root, k.kill_at, k.fail_at);
         k.state = drive_state(*k.tree, *k.complete, k.root);
+        if (k.fail_at != 0) k.state = (k.run.killed ? "undoing: " : "undone: ") + k.state;
     });
 
     std::map<std::string, std::vector<Killed*>> by_state;
     for (Killed& k : killed) {
         const std::string label = std::string(k.tree->name) + ": " + k.state;
-        EXPECT_TRUE(k.run.killed) << label << " at " << k.kill_at << ": signal " << k.run.signal << " status "
-                                  << k.run.status;
+        // A kill after a complete undo finds the program ended with the fatal error.
+        EXPECT_TRUE(k.run.killed || (k.fail_at != 0 && k.run.status == 1))
+            << label << " at " << k.kill_at << ": signal " << k.run.signal << " status " << k.run.status;
         EXPECT_EQ(k.state.find("partly written"), std::string::npos) << label << " at " << k.kill_at;
         EXPECT_EQ(k.state.find("wrong"), std::string::npos) << label << " at " << k.kill_at;
+        if (k.state.rfind("undone: ", 0) == 0) {
+            const std::string before = std::string("undone: AUTOEXEC.BAT user's, CONFIG.SYS ") +
+                                       (k.tree->had_config ? "user's" : "absent") + ", restart batch " +
+                                       (k.tree->files.count(k.tree->batch_dir + "/AUTO_RUN.BAT") ? "earlier" : "absent");
+            EXPECT_EQ(k.state, before) << k.tree->name << " failing at " << k.fail_at;
+        }
         by_state[label].push_back(&k);
     }
 
-    // At least 50 boots, every state among them.
+    // At least 50 boots: one of every state of the start-up and .TMP files
+    // (temporaries aside, which a boot never reads), then more of the
+    // states with temporaries until 60.
+    auto boot_state = [](const std::string& label) {
+        std::string coarse;
+        std::size_t from = 0;
+        for (std::size_t comma; from != std::string::npos; from = comma == std::string::npos ? comma : comma + 2) {
+            comma = label.find(", ", from);
+            const std::string part = label.substr(from, comma == std::string::npos ? comma : comma - from);
+            if (part.size() == 12 && part.rfind("VEMRO_", 0) == 0 && part[7] != '.') continue;  // VEMRO_??.TMP
+            coarse += part + ", ";
+        }
+        return coarse;
+    };
     std::vector<Killed*> boots;
-    for (std::size_t round = 0; boots.size() < 60; ++round) {
-        bool more = false;
-        for (auto& [label, members] : by_state)
-            if (round < members.size()) {
-                boots.push_back(members[round]);
-                more = true;
-            }
-        if (!more) break;
-    }
+    std::map<std::string, int> boot_states;
+    for (auto& [label, members] : by_state)
+        if (boot_states[boot_state(label)]++ == 0) boots.push_back(members.front());
+    for (auto& [label, members] : by_state)
+        if (boots.size() < 60 && std::find(boots.begin(), boots.end(), members.front()) == boots.end())
+            boots.push_back(members.front());
     ASSERT_GE(boots.size(), 50u);
     std::vector<std::string> outcome(boots.size());
     on_all_cores(boots.size(), [&](std::size_t i) { outcome[i] = boot_and_run_again(*boots[i]); });
@@ -317,8 +342,8 @@ TEST(SwitchKilled, EveryStateAKillLeavesBootsAndTheNextRunSwitches) {
         EXPECT_EQ(outcome[i], "") << boots[i]->tree->name << ": " << boots[i]->state << " (killed at "
                                   << boots[i]->kill_at << ", tree " << boots[i]->root << ")";
 
-    std::printf("[ kills ] %zu kills, %zu states, %zu booted in dosbox:\n", killed.size(), by_state.size(),
-                boots.size());
+    std::printf("[ kills ] %zu kills, %zu states (%zu without the temporaries), %zu booted in dosbox:\n",
+                killed.size(), by_state.size(), boot_states.size(), boots.size());
     for (const auto& [label, members] : by_state) std::printf("[ kills ] %4zu  %s\n", members.size(), label.c_str());
     if (!HasFailure())
         for (Killed& k : killed) fs::remove_all(k.root);
