@@ -1,30 +1,63 @@
-# Thin front for CMake + Ninja.
+# Thin front for CMake + Ninja. `make` and `make demo` need only the build
+# packages; `make test` (and `make bench`) configure the build with the tests
+# and need the test packages too. Each target first checks the Debian
+# packages it needs (tools/ensure-packages.sh): as root it installs the
+# missing ones, otherwise it names the command that does.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all test demo bench bench-menu-idle fuzz clean configure screenshots
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+
+.PHONY: all test demo install uninstall bench bench-menu-idle fuzz clean configure configure-tests packages packages-test install-build screenshots
 
 all: configure
 	cmake --build $(BUILD) --target vemro
 
-configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+packages:
+	@bash tools/ensure-packages.sh build
 
-test: configure
+packages-test:
+	@bash tools/ensure-packages.sh test
+
+configure: packages
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE)
+
+# A build without the tests is turned into one with them.
+configure-tests: packages-test
+	@grep -qs '^VEMRO_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVEMRO_TESTS=ON
+
+test: configure-tests
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: configure
 	cmake --build $(BUILD) --target vemro demo_tree
-	bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
+	@bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
 
-bench: configure bench-menu-idle
-	cmake --build $(BUILD) --target vemro_bench
-	$(BUILD)/vemro_bench
+# The install prefix is fixed when the build is configured; another PREFIX
+# configures it again.
+install-build: configure
+	@grep -qsx 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || $(CONFIGURE)
+	cmake --build $(BUILD) --target vemro demo_tree
+
+install: install-build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# Removes from DESTDIR and PREFIX every file that an install puts there.
+uninstall: install-build
+	bash tools/uninstall.sh $(BUILD) "$(DESTDIR)" $(PREFIX)
+
+# Every performance figure as a ratio against its floor, measured side by
+# side in one run (bench/ratios.py; BENCH_ARGS=--quick for a short run).
+bench: configure-tests
+	cmake --build $(BUILD) --target vemro vemro_bench bare_screen demo_tree
+	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BENCH_ARGS)
 
 # CPU cost of an idle menu, measured on the demo in a real terminal.
-bench-menu-idle: configure
+bench-menu-idle: configure-tests
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -49,6 +50,27 @@ void BM_StartReading(benchmark::State& state) {
                    (fast_start ? ", fast-start file" : ", definition file"));
 }
 
+// The floor for reading the definition file: a bare fgets loop over the same
+// bytes on the host, with a 128-byte buffer as the reader has.
+void BM_BareFgets(benchmark::State& state) {
+    InProcessMachine m;
+    const std::string path = m.write_file("A:\\VEMRO.DAT", definition_file(true));
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr) {
+            state.SkipWithError("cannot open the definition file");
+            return;
+        }
+        char line[128];
+        long lines = 0;
+        while (std::fgets(line, sizeof line, file)) ++lines;
+        std::fclose(file);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetLabel("20000 part lines, bare fgets");
+}
+
+BENCHMARK(BM_BareFgets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartReading)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

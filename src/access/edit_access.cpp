@@ -10,6 +10,7 @@
 #include "access/ring_bell.h"
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/program_state.h"
@@ -21,7 +22,7 @@ void normalise_password(char* text) {
     for (const char* in = text; *in != '\0' && *in != ';'; ++in)
         if (*in != ' ' && *in != '\t') *out++ = *in;
     *out = '\0';
-    upper_case_ascii(text);
+    upper_case_text(text);
 }
 
 void write_window_title(int code) {

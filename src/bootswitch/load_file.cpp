@@ -9,16 +9,20 @@
 
 namespace {
 
-bool is_ascii_letter_or_digit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+// A name starts with an ASCII letter or digit or a Japanese character (any
+// byte from 0x80 on): a double-byte character is never entered at its trail.
+bool starts_name(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The name after the first "=", from its first letter or digit on; nullptr
-// when the line has no "=" or nothing after it names a file.
+// The name after the first "=", from its first letter, digit or Japanese
+// character on; nullptr when the line has no "=" or nothing after it names
+// a file.
 const char* load_file_name(const char* line) {
     const char* name = std::strchr(line, '=');
     if (name == nullptr) return nullptr;
-    while (*name != '\0' && !is_ascii_letter_or_digit(*name)) ++name;
+    while (*name != '\0' && !starts_name(*name)) ++name;
     return *name == '\0' ? nullptr : name;
 }
 

@@ -13,10 +13,11 @@
 // after it the restart batch repairs whatever CONFIG.SYS is. A failure puts
 // everything back (switch_journal.h) before the fatal error.
 //
-// The configuration's section is read in 128-byte pieces: the lines after
-// its "*" header up to a "#" line are the CONFIG part, the lines after that
-// up to an "&", "$" or "*" line or a ">>>" block are the AUTOEXEC part. The
-// end of the file ends every part.
+// The configuration's section is found by the headers the list counts
+// (deffile/section_lines.h): the lines after its header up to a "#" line
+// are the CONFIG part, the lines after that up to an "&" or "$" line, a
+// ">>>" block or the next header are the AUTOEXEC part. The next header and
+// the end of the file end every part.
 #include "bootswitch/startup_files.h"
 
 #include <cerrno>
@@ -26,7 +27,9 @@
 #include "bootswitch/checked_files.h"
 #include "bootswitch/switch_journal.h"
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "control/program_state.h"
+#include "deffile/section_lines.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -39,19 +42,25 @@ struct Outputs {
     bool list_config;
 };
 
-bool starts_with(const char* line, const char* prefix) {
-    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
-
 void root_path(char (&path)[128], const char* name) {
     format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name);
 }
 
-// Reads up to and including the (entry + 1)-th line that begins with "*".
-void skip_to_header(DosFile* definitions, int entry, char (&line)[128]) {
+// Opens the definition file and reads up to and including the header of
+// slot entry: the (entry + 1)-th configuration header of the section, as the
+// list counts them ("*End of File" takes no slot). At the end of the file the
+// section is empty.
+void open_section(int entry, SectionWalk& walk, SwitchFile& definitions, char (&line)[128]) {
+    walk.path = paths.definition_path;
+    errno = 0;
+    walk.file = dos_open_read(walk.path);
+    const int failed = walk.file == nullptr ? 53 : pass_over_option_block(walk);
+    definitions.file = walk.file;
+    if (failed != 0) switch_failed(53, paths.definition_path, "cannot read the definition file");
+    SectionLine kind;
     int headers = 0;
-    while (headers < entry + 1 && dos_read_line(definitions, line))
-        if (line[0] == '*') ++headers;
+    while (headers < entry + 1 && next_section_line(walk, line, sizeof line, kind))
+        if (kind == SectionLine::header) ++headers;
 }
 
 void write_batch_head(DosFile* batch, bool had_autoexec, bool had_config, bool list) {
@@ -65,15 +74,22 @@ void write_batch_head(DosFile* batch, bool had_autoexec, bool had_config, bool l
     if (list) write_or_fail(batch, ":========  CONFIG.SYS内容  =========:\n");
 }
 
+// "@" lines of both parts are upper-cased; an "@LOAD" line names a file.
+bool upper_case_load_line(char* line) {
+    upper_case_text(line);
+    return std::strstr(line, "@LOAD") != nullptr;
+}
+
 // Copies the CONFIG part; true when it ended at the "#" separator line,
-// which is then left in line.
-bool copy_config_part(DosFile* definitions, const Outputs& out, char (&line)[128]) {
-    while (dos_read_line(definitions, line)) {
+// which is then left in line, false when the section or the file ended.
+bool copy_config_part(SectionWalk& walk, const Outputs& out, char (&line)[128]) {
+    SectionLine kind;
+    while (next_section_line(walk, line, sizeof line, kind)) {
+        if (is_header(kind)) return false;
         if (line[0] == ';') continue;
         if (line[0] == '#') return true;
         if (line[0] == '@') {
-            upper_case_ascii(line);
-            if (std::strstr(line, "@LOAD") != nullptr) {
+            if (upper_case_load_line(line)) {
                 copy_load_file(line, out.config, 0);
                 if (out.list_config) copy_load_file(line, out.batch, 1);
             }
@@ -88,56 +104,50 @@ bool copy_config_part(DosFile* definitions, const Outputs& out, char (&line)[128
 // "#@..." gives one AUTOEXEC line: the text from the "@" on.
 void copy_separator_line(char* line, DosFile* batch) {
     if (line[1] != '@') return;
-    upper_case_ascii(line);
-    if (std::strstr(line, "@LOAD") != nullptr)
+    if (upper_case_load_line(line))
         copy_load_file(line, batch, 0);
     else
         write_or_fail(batch, line + 1);
 }
 
-void skip_description_block(DosFile* definitions, char (&line)[128]) {
-    while (dos_read_line(definitions, line))
-        if (starts_with(line, "<<<")) return;
+void skip_description_block(SectionWalk& walk, char (&line)[128]) {
+    SectionLine kind;
+    while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) continue;
 }
 
-void copy_autoexec_part(DosFile* definitions, DosFile* batch, char (&line)[128]) {
-    while (dos_read_line(definitions, line)) {
+// A description block ends the part; a block that a "#" line inside it left
+// open ends it as well.
+void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[128]) {
+    SectionLine kind;
+    while (next_section_line(walk, line, sizeof line, kind)) {
+        if (kind != SectionLine::content && !is_header(kind)) {
+            skip_description_block(walk, line);
+            return;
+        }
         if (line[0] == ';') continue;
         if (line[0] == '@') {
-            upper_case_ascii(line);
-            if (std::strstr(line, "@LOAD") != nullptr)
+            if (upper_case_load_line(line))
                 copy_load_file(line, batch, 0);
             else
                 write_or_fail(batch, line);
             continue;
         }
-        if (line[0] == '&' || line[0] == '$' || line[0] == '*') return;
-        if (starts_with(line, ">>>")) {
-            skip_description_block(definitions, line);
-            return;
-        }
+        if (line[0] == '&' || line[0] == '$' || is_header(kind)) return;
         write_or_fail(batch, line);
     }
 }
 
 // Everything of the section after the batch head: the CONFIG part into
 // CONFIG.SYS (listed in the batch with option O), then the rest of the batch.
-void copy_section(DosFile* definitions, const Outputs& out, char (&line)[128]) {
-    const bool separated = copy_config_part(definitions, out, line);
+void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[128]) {
+    const bool separated = copy_config_part(walk, out, line);
     write_or_fail(out.batch, ":===================================:\n");
     if (separated) {
         copy_separator_line(line, out.batch);
-        copy_autoexec_part(definitions, out.batch, line);
+        copy_autoexec_part(walk, out.batch, line);
     }
     write_or_fail(out.batch, settings.end_command);
     write_or_fail(out.batch, "\n");
-}
-
-void open_definitions(SwitchFile& definitions, int entry, char (&line)[128]) {
-    errno = 0;
-    definitions.file = dos_open_read(paths.definition_path);
-    if (definitions.file == nullptr) switch_failed(53, paths.definition_path, "cannot open the definition file");
-    skip_to_header(definitions.file, entry, line);
 }
 
 void fold_permissions(const char* source) {
@@ -223,10 +233,11 @@ void remove_leftovers() {
 // file opens, every @LOAD line names a file that opens.
 void check_section(int entry, bool listing) {
     SwitchFile definitions;
+    SectionWalk walk;
     char line[128];
-    open_definitions(definitions, entry, line);
+    open_section(entry, walk, definitions, line);
     fold_permissions(paths.definition_path);
-    copy_section(definitions.file, Outputs{nullptr, nullptr, listing}, line);
+    copy_section(walk, Outputs{nullptr, nullptr, listing}, line);
     close_read_file(definitions);
 }
 
@@ -247,15 +258,16 @@ void write_hand_over(SwitchedFile& target, bool on_start_drive) {
 void write_new_files(int entry, bool listing, bool on_start_drive) {
     SwitchedFile* files = switch_journal.files;
     SwitchFile definitions;
+    SectionWalk walk;
     char line[128];
-    open_definitions(definitions, entry, line);
+    open_section(entry, walk, definitions, line);
 
     SwitchFile batch;
     create_or_fail(batch, files[batch_file], new_file_permissions(files[batch_file]));
     write_batch_head(batch.file, files[autoexec_file].existed, files[config_file].existed, listing);
     SwitchFile config;
     create_or_fail(config, files[config_file], new_file_permissions(files[config_file]));
-    copy_section(definitions.file, Outputs{batch.file, config.file, listing}, line);
+    copy_section(walk, Outputs{batch.file, config.file, listing}, line);
     close_or_fail(config);
     close_or_fail(batch);
     close_read_file(definitions);

@@ -60,10 +60,3 @@ template <std::size_t N, typename... Args>
 inline void format_text(char (&dst)[N], const char* format, Args... args) {
     format_text(dst, N, format, args...);
 }
-
-// Upper-cases "a" to "z" in place, byte by byte, without regard to
-// double-byte characters.
-inline void upper_case_ascii(char* text) {
-    for (; *text; ++text)
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}

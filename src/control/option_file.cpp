@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "control/options.h"
 #include "control/program_state.h"
 #include "deffile/line_text.h"
@@ -25,7 +26,7 @@ std::string file_identity(const char* path) {
     if (dos_host_path(path, host)) return host;
     char name[128];
     copy_text(name, path);
-    upper_case_ascii(name);
+    upper_case_text(name);
     return name;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
@@ -28,7 +29,7 @@ bool first_code(const char* value, int& code) {
 }  // namespace
 
 void apply_option(char* argument) {
-    upper_case_ascii(argument);
+    upper_case_text(argument);
     if (std::strlen(argument) < 2) return;
     const char* value = option_value(argument);
     int code = 0;
@@ -91,7 +92,7 @@ void compact_option_line(char* line) {
 void normalise_option_line(const char* line, char* argument, std::size_t size) {
     char work[line_piece_size];
     copy_text(work, line);
-    upper_case_ascii(work);
+    upper_case_text(work);
     compact_option_line(work);
     copy_text(argument, size, "");
     if (std::strlen(work) < 2) return;

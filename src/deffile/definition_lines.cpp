@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "deffile/line_text.h"
 
 namespace {
@@ -50,7 +51,7 @@ void apply_protection_line(SystemEntry& entry, const char* line) {
 void apply_drive_line(SystemEntry& entry, const char* line) {
     char upper[line_piece_size];
     copy_text(upper, line);
-    upper_case_ascii(upper);
+    upper_case_text(upper);
     entry.boot_drive = static_cast<std::int16_t>(static_cast<unsigned char>(upper[1]) - 'A');
 }
 

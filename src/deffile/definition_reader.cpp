@@ -16,6 +16,7 @@
 #include "deffile/definition_lines.h"
 #include "deffile/fast_start.h"
 #include "deffile/line_text.h"
+#include "deffile/section_lines.h"
 #include "menu/menu_frame.h"
 #include "platform/dos_files.h"
 #include "scheduler/calendar.h"
@@ -25,8 +26,7 @@ namespace {
 constexpr int no_entry = -1;
 
 struct Reader {
-    DosFile* file = nullptr;
-    std::int32_t count = 0;        // lines read so far, the current one included
+    SectionWalk walk;
     int n = 0;                     // configurations read
     int current = no_entry;        // slot of the header read last
     bool honour_line_numbers = true;
@@ -40,43 +40,15 @@ struct Reader {
 
 void move_to_slot(int slot) { move_cursor(slot_column(slot), 3 + slot / 2); }
 
-bool read_line(Reader& reader, char* line, std::size_t size) {
-    if (!dos_read_line(reader.file, line, size)) return false;
-    ++reader.count;
-    return true;
-}
-
 [[noreturn]] void fail(Reader& reader, int code) {
     abandon_fast_start(reader.writer);
-    if (reader.file != nullptr) dos_close(reader.file);
-    reader.file = nullptr;
+    if (reader.walk.file != nullptr) dos_close(reader.walk.file);
+    reader.walk.file = nullptr;
     fatal_error(code);
 }
 
-// Steps over free lines and the option block up to the configuration section.
-void pass_over_option_block(Reader& reader) {
-    char line[line_piece_size];
-    for (;;) {
-        if (!read_line(reader, line, sizeof line)) {
-            // No option block: the whole file is the configuration section.
-            dos_close(reader.file);
-            reader.file = dos_open_read(paths.definition_path);
-            if (reader.file == nullptr) fail(reader, 54);
-            reader.count = 0;
-            return;
-        }
-        if (is_whole_line(line, "^DEF_START")) break;
-        if (starts_with(line, "^DEF_FILE=")) return;
-    }
-    for (;;) {
-        if (!read_line(reader, line, sizeof line)) fail(reader, 56);
-        if (is_whole_line(line, "^DEF_END")) return;
-    }
-}
-
-void read_header(Reader& reader, const char* line) {
-    copy_header_to_fast_start(reader.writer, line, reader.count);
-    const bool end_of_file = std::strstr(line, "*End of File") != nullptr;
+void read_header(Reader& reader, const char* line, bool end_of_file) {
+    copy_header_to_fast_start(reader.writer, line, reader.walk.count);
     if (reader.n >= slot_total && !end_of_file) {
         // The table is full: a further configuration is passed over whole.
         reader.current = no_entry;
@@ -84,7 +56,7 @@ void read_header(Reader& reader, const char* line) {
     }
     move_to_slot(reader.n);
     if (end_of_file) {
-        for (int slot = reader.n; slot < slot_total; ++slot) systems.entries[slot].line_number = reader.count;
+        for (int slot = reader.n; slot < slot_total; ++slot) systems.entries[slot].line_number = reader.walk.count;
         reader.honour_line_numbers = false;
         reader.number_first = reader.n;
         reader.number_last = slot_total - 1;
@@ -92,7 +64,7 @@ void read_header(Reader& reader, const char* line) {
     }
     reader.number_first = reader.number_last = reader.n;
     SystemEntry& entry = systems.entries[reader.n];
-    entry.line_number = reader.count;
+    entry.line_number = reader.walk.count;
     if (!is_line_end(line[1])) entry.selectable = 1;
     format_text(run_state.text_buffer, "\x1b[%dm%c\x1b[m:%s", settings.mark_colour, 'A' + reader.n, line + 1);
     write_coloured(run_state.text_buffer);
@@ -114,24 +86,26 @@ void read_line_number(Reader& reader, const char* line, int first, int last) {
         systems.entries[reader.current].line_number = number;
 }
 
-// The lines after ">>>" up to "<<<", added to the current description.
-void read_description_block(Reader& reader) {
-    char piece[block_piece_size];
-    while (read_line(reader, piece, sizeof piece)) {
-        if (piece[0] == ';') continue;
-        copy_to_fast_start(reader.writer, piece, sizeof piece);
-        if (starts_with(piece, "<<<")) break;
-        if (reader.current != no_entry) append_text(systems.entries[reader.current].description, piece);
-    }
+// A piece of a description block: added to the current description; the
+// "<<<" piece closes the block.
+void read_block_piece(Reader& reader, const char* piece, SectionLine kind) {
+    if (piece[0] == ';') return;
+    copy_to_fast_start(reader.writer, piece, block_piece_size);
+    if (kind == SectionLine::block_line && reader.current != no_entry)
+        append_text(systems.entries[reader.current].description, piece);
 }
 
-void read_section_line(Reader& reader, const char* line) {
+void read_section_line(Reader& reader, const char* line, SectionLine kind) {
     const int number_first = reader.number_first;
     const int number_last = reader.number_last;
     reader.number_first = 0;
     reader.number_last = -1;
     SystemEntry* entry = reader.current != no_entry ? &systems.entries[reader.current] : nullptr;
 
+    if (kind == SectionLine::block_line || kind == SectionLine::block_end) {
+        read_block_piece(reader, line, kind);
+        return;
+    }
     if (line[0] == ';') return;
     if (starts_with(line, "^EDIT=")) {
         copy_text(systems.edit_template, line + 6);
@@ -142,8 +116,8 @@ void read_section_line(Reader& reader, const char* line) {
     } else if (starts_with(line, "^FUNC=")) {
         apply_function_line(line);
         copy_to_fast_start(reader.writer, line);
-    } else if (line[0] == '*') {
-        read_header(reader, line);
+    } else if (is_header(kind)) {
+        read_header(reader, line, kind == SectionLine::end_of_file);
     } else if (starts_with(line, "^L=")) {
         read_line_number(reader, line, number_first, number_last);
     } else if (starts_with(line, "@RUN=")) {
@@ -155,9 +129,8 @@ void read_section_line(Reader& reader, const char* line) {
     } else if (line[0] == '&') {
         if (entry) apply_drive_line(*entry, line);
         copy_to_fast_start(reader.writer, line);
-    } else if (starts_with(line, ">>>")) {
+    } else if (kind == SectionLine::block_start) {
         copy_to_fast_start(reader.writer, line);
-        read_description_block(reader);
     }
 }
 
@@ -165,15 +138,16 @@ void read_section_line(Reader& reader, const char* line) {
 // the definition file is read.
 void open_source(Reader& reader, const DosDirEntry& stamp) {
     if (fast_start_current(paths.fast_start_path, stamp)) {
-        reader.file = dos_open_read(paths.fast_start_path);
-        if (reader.file != nullptr) {
+        reader.walk.file = dos_open_read(paths.fast_start_path);
+        if (reader.walk.file != nullptr) {
             reader.reading_fast_start = true;
             return;
         }
     }
     if (settings.file_flags & write_fast_start) start_fast_start(reader.writer, paths.fast_start_path, stamp);
-    reader.file = dos_open_read(paths.definition_path);
-    if (reader.file == nullptr) fail(reader, 54);
+    reader.walk.file = dos_open_read(paths.definition_path);
+    reader.walk.path = paths.definition_path;
+    if (reader.walk.file == nullptr) fail(reader, 54);
 }
 
 // Letters of the slots without a configuration, each at its own place.
@@ -198,12 +172,16 @@ std::int16_t read_definitions() {
     Reader reader;
     open_source(reader, stamp);
     // The fast-start file has no option block: all of it is the section.
-    if (!reader.reading_fast_start) pass_over_option_block(reader);
+    if (!reader.reading_fast_start) {
+        const int code = pass_over_option_block(reader.walk);
+        if (code != 0) fail(reader, code);
+    }
 
     char line[line_piece_size];
-    while (read_line(reader, line, sizeof line)) read_section_line(reader, line);
+    SectionLine kind;
+    while (next_section_line(reader.walk, line, sizeof line, kind)) read_section_line(reader, line, kind);
 
-    dos_close(reader.file);
+    dos_close(reader.walk.file);
     finish_fast_start(reader.writer);
 
     draw_separator(settings.free_space_mode);

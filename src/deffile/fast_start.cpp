@@ -6,21 +6,19 @@
 #include "common/bounded_text.h"
 #include "control/program_state.h"
 #include "deffile/line_text.h"
+#include "deffile/section_lines.h"
 
 namespace {
 
-// Reads on to the "*End of File" line, passing over description blocks as
-// the reader does, and checks the complete "^L=" line behind it.
+// Reads on to the "*End of File" header, walking the section as the reader
+// does, and checks the complete "^L=" line behind it.
 bool has_end_of_file_line(DosFile* file) {
+    SectionWalk walk;
+    walk.file = file;
     char line[line_piece_size];
-    while (dos_read_line(file, line)) {
-        if (starts_with(line, ">>>")) {
-            char piece[block_piece_size];
-            while (dos_read_line(file, piece))
-                if (starts_with(piece, "<<<")) break;
-            continue;
-        }
-        if (line[0] == '*' && std::strstr(line, "*End of File") != nullptr) {
+    SectionLine kind;
+    while (next_section_line(walk, line, sizeof line, kind)) {
+        if (kind == SectionLine::end_of_file) {
             if (!dos_read_line(file, line)) return false;
             const std::size_t length = std::strlen(line);
             return starts_with(line, "^L=") && line[length - 1] == '\n';

@@ -61,6 +61,8 @@ bool current_selectable(int slot_count) {
     return menu_state.current_slot < slot_count && systems.entries[menu_state.current_slot].selectable != 0;
 }
 
+bool slot_0_selectable(int slot_count) { return slot_count > 0 && systems.entries[0].selectable != 0; }
+
 // The editor keys: 995 or 996 when access is granted, a rebuild when not.
 int editor_key(int code) {
     if (systems.edit_template[0] == '\0') return no_result;
@@ -170,10 +172,10 @@ std::int16_t run_menu(std::int16_t slot_count) {
 std::int16_t menu_loop(std::int16_t slot_count) {
     keep_slot_in_list(slot_count);
 
-    // With no slot in the list there is nothing for the count-down to choose;
-    // a stopped count-down never chooses, whatever T was.
+    // The count-down chooses slot 0: without a selectable slot 0 there is
+    // nothing for it to choose, and it does not run, whatever T was.
     CountDown count_down;
-    count_down.running = settings.auto_run_seconds != 0 && slot_count > 0;
+    count_down.running = settings.auto_run_seconds != 0 && slot_0_selectable(slot_count);
     count_down.seconds_left = settings.auto_run_seconds != 0 ? settings.auto_run_seconds : 10;
     count_down.last_second = dos_now().second;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
 
@@ -11,14 +12,12 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // True when no character of the word is one of forbidden or a control
 // character (the second byte of a Shift-JIS character is not looked at).
 bool has_none_of(const std::string& word, const char* forbidden) {
     for (std::size_t i = 0; i < word.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(word[i]);
-        if (is_shift_jis_lead(c)) {
+        if (is_lead_byte(c)) {
             ++i;
             continue;
         }

@@ -1,9 +1,10 @@
 // MS-DOS file services in text mode over host files. Reads go through a small
-// buffer and turn CR LF into "\n" up to a Ctrl-Z; writes turn "\n" into CR LF
-// and go straight to the host file. A file the program wrote takes, at close,
-// its last-write time from the MS-DOS clock, as MS-DOS stamps files with its
-// own date and time. machine.faults lets tests fail the n-th operation or
-// fill the disk; a write-protected drive refuses everything that writes.
+// buffer, copy the runs between line ends at once and turn CR LF into "\n"
+// up to a Ctrl-Z; writes turn "\n" into CR LF and go straight to the host
+// file. A file the program wrote takes, at close, its last-write time from
+// the MS-DOS clock, as MS-DOS stamps files with its own date and time.
+// machine.faults lets tests fail the n-th operation or fill the disk; a
+// write-protected drive refuses everything that writes.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@ struct DosFile {
     int drive = 0;
     bool writing = false;
     bool ended = false;  // end of file, Ctrl-Z or a read error
+    // The buffer holds no Ctrl-Z: fill ends the buffered bytes before one.
     // Bytes still to be read of what the file held when it was opened: as on
     // MS-DOS, a handle reads no further, so a file that grows while it is
     // read (written through another handle) still comes to its end.
@@ -123,9 +125,15 @@ bool fill(DosFile* file) {
         return false;
     }
     file->unread -= got;
+    std::size_t length = static_cast<std::size_t>(got);
+    if (const void* stop = std::memchr(file->buffer, 0x1A, length)) {
+        length = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - file->buffer);
+        file->unread = 0;  // Ctrl-Z ends the file
+    }
     file->position = 0;
-    file->length = static_cast<std::size_t>(got);
-    return true;
+    file->length = length;
+    if (length == 0) file->ended = true;
+    return length > 0;
 }
 
 int peek_byte(DosFile* file) {
@@ -133,21 +141,15 @@ int peek_byte(DosFile* file) {
     return file->buffer[file->position];
 }
 
-// The next character in text mode, or -1 at the end.
-int next_char(DosFile* file) {
-    if (file->ended) return -1;
-    int c = peek_byte(file);
-    if (c < 0) return -1;
-    ++file->position;
-    if (c == 0x1A) {
-        file->ended = true;
-        return -1;
-    }
-    if (c == '\r' && peek_byte(file) == '\n') {
-        ++file->position;
-        return '\n';
-    }
-    return c;
+// The length of the run of bytes at the start that text mode passes over
+// unchanged: up to the first LF or CR.
+std::size_t plain_run(const unsigned char* bytes, std::size_t size) {
+    std::size_t n = size;
+    if (const void* found = std::memchr(bytes, '\n', n))
+        n = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    if (const void* found = std::memchr(bytes, '\r', n))
+        n = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    return n;
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -233,10 +235,22 @@ bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
     if (!file || !buffer || size == 0 || file->writing) return false;
     std::size_t count = 0;
     while (count + 1 < size) {
-        int c = next_char(file);
-        if (c < 0) break;
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') break;
+        if (file->ended || (file->position == file->length && !fill(file))) break;
+        // Plain bytes go over in one copy, up to the next LF or CR.
+        const unsigned char* start = file->buffer + file->position;
+        const std::size_t room = size - 1 - count;
+        const std::size_t available = file->length - file->position < room ? file->length - file->position : room;
+        const std::size_t plain = plain_run(start, available);
+        std::memcpy(buffer + count, start, plain);
+        count += plain;
+        file->position += plain;
+        if (plain == available) continue;
+        // An LF, or a CR that is one with the LF behind it, ends the line.
+        const char c = static_cast<char>(file->buffer[file->position++]);
+        const bool line_end = c == '\n' || peek_byte(file) == '\n';
+        if (c == '\r' && line_end) ++file->position;
+        buffer[count++] = line_end ? '\n' : c;
+        if (line_end) break;
     }
     buffer[count] = '\0';
     return count > 0;

@@ -14,11 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/shift_jis.h"
 #include "platform/machine.h"
 
 namespace {
-
-bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 unsigned char ascii_upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
@@ -81,7 +80,7 @@ bool dos_names_match(const char* a, const char* b) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (ascii_upper(x) != ascii_upper(y)) return false;
         if (x == 0) return true;
-        if (is_shift_jis_lead(x)) {
+        if (is_lead_byte(x)) {
             ++i;
             if (a[i] != b[i]) return false;
             if (a[i] == 0) return true;

@@ -92,8 +92,6 @@ void put_control_or_single(TextScreen& screen, unsigned char byte) {
 
 }  // namespace
 
-bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 bool is_half_width_graphic(std::uint16_t code) {
     unsigned lead = code >> 8, trail = code & 0xFF;
     return lead == 0x85 || (lead == 0x86 && trail < 0x9F);

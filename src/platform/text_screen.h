@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/shift_jis.h"
+
 constexpr int screen_columns = 80;
 constexpr int min_screen_rows = 25;
 constexpr int max_screen_rows = 100;
@@ -36,8 +38,6 @@ struct TextScreen {
     std::uint64_t bells = 0;                     // BEL characters written so far
 };
 
-// True for the first byte of a Shift-JIS double-byte code.
-bool is_lead_byte(unsigned char byte);
 // True for the codes that take one cell although they have two bytes.
 bool is_half_width_graphic(std::uint16_t code);
 

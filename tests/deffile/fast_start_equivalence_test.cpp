@@ -1,12 +1,17 @@
 // Property: the state read through the fast-start file equals the state
-// read from the definition file it was copied from, for generated files.
+// read from the definition file it was copied from, for generated files; and
+// the section that a switch writes for slot i, with the list read either way,
+// is the stretch from the i-th header the reader counted to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bootswitch/startup_files.h"
+#include "common/bounded_text.h"
 #include "control/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
@@ -22,6 +27,9 @@ struct GeneratedFile {
     std::string option_part;          // the lines up to the configuration section
     std::vector<std::int32_t> header_lines;  // of the configurations A, B, ... as read
     std::int32_t end_line = 0;        // of the last "*End of File"
+    // Of the configurations A, B, ...: where each starts in text (its header
+    // line) and where the next header starts.
+    std::vector<std::size_t> section_starts, section_ends;
 };
 
 struct Generator {
@@ -90,7 +98,14 @@ struct Generator {
         else
             line((form == 6 ? "$" : "$$") + letters(pick(25)) + ":" + letters(pick(25)));
     }
+    // Ends the stretch of the configuration read last at the header that
+    // starts here.
+    void end_section() {
+        if (file.section_ends.size() < file.section_starts.size()) file.section_ends.push_back(file.text.size());
+    }
     void configuration() {
+        end_section();
+        if (headers < slot_total) file.section_starts.push_back(file.text.size());
         const int before = count + 1;
         std::string name = chance(10) ? "" : letters(pick(20));
         if (chance(5)) name = letters(127 + pick(40));
@@ -110,14 +125,24 @@ struct Generator {
         }
     }
     GeneratedFile generate() {
-        for (int i = pick(3); i > 0; --i) content();
-        if (chance(70)) {
+        const int structure = pick(100);  // below 70 an option block, below 76 a redirection
+        // Banners among the free lines are headers only when no option
+        // block or redirection follows.
+        for (int i = pick(3); i > 0; --i) {
+            if (structure < 76 && chance(40))
+                line(chance(50) ? "**** boot menu ****" : "*");
+            else
+                content();
+        }
+        if (structure < 70) {
             has_option_block = true;
+            if (chance(30)) line("*banner right before the block");
             line("^DEF_START");
-            static const char* const options[] = {"/T 20", "/M 2", "/N OFF", "; option comment", "/S 1", "/C 5"};
-            for (int i = pick(4); i > 0; --i) line(options[pick(6)]);
+            static const char* const options[] = {"/T 20", "/M 2",      "/N OFF", "; option comment",
+                                                  "/S 1",  "/C 5", "**** options ****"};
+            for (int i = pick(4); i > 0; --i) line(options[pick(7)]);
             line("^DEF_END");
-        } else if (chance(20)) {
+        } else if (structure < 76) {
             line("^DEF_FILE=NOWHERE.DAT");
         }
         // Without a block or a redirection the free lines belong to the
@@ -128,6 +153,7 @@ struct Generator {
         for (int i = pick(2); i > 0; --i) program_wide();
         const int configurations = pick(10) == 0 ? 26 + pick(5) : pick(27);
         for (int i = 0; i < configurations; ++i) configuration();
+        end_section();
         file.end_line = count + 1;
         line("*End of File");
         for (int i = pick(3); i > 0; --i) {
@@ -137,7 +163,9 @@ struct Generator {
                 default: content(); break;
             }
         }
+        end_section();
         if (chance(15)) file.text.pop_back();  // no line end on the last line
+        for (std::size_t& end : file.section_ends) end = std::min(end, file.text.size());
         return file;
     }
 };
@@ -185,6 +213,52 @@ void expect_same(const ReadState& a, const ReadState& b) {
     EXPECT_TRUE(a.screen == b.screen) << "the screens differ";
 }
 
+// What a switch of the slot wrote: CONFIG.SYS and the restart batch.
+struct Written {
+    std::string config, batch;
+    bool operator==(const Written&) const = default;
+};
+
+Written switch_slot(InProcessMachine& m, int slot) {
+    for (const char* name : {"CONFIG.SYS", "AUTOEXEC.BAT", "AUTO_RUN.BAT", "VEMRO_A.TMP", "VEMRO_C.TMP"})
+        ::unlink((m.root + "/a/" + name).c_str());
+    systems.entries[slot].boot_drive = 0;
+    copy_text(run_state.boot_drive_text, "A:");
+    try {
+        write_startup_files(slot);
+    } catch (const ProgramEnd& end) {
+        ADD_FAILURE() << "the switch of slot " << slot << " ended the program: " << machine.standard_error_record;
+    }
+    return {m.read_file("A:\\CONFIG.SYS"), m.read_file("A:\\AUTO_RUN.BAT")};
+}
+
+// A configuration's slot against a file that holds only its stretch, behind
+// a redirection line so that nothing in it reads as an option block. The
+// first and the last configuration, and about four between them.
+void expect_sections_written(InProcessMachine& m, const GeneratedFile& file, bool listing) {
+    if (listing) settings.file_flags |= list_config;
+    char definitions[sizeof paths.definition_path];
+    copy_text(definitions, paths.definition_path);
+    const std::size_t total = file.section_starts.size();
+    const std::size_t step = total > 6 ? total / 5 : 1;
+    std::vector<std::size_t> slots;
+    for (std::size_t slot = 0; slot < total; slot += step) slots.push_back(slot);
+    if (total > 0 && slots.back() != total - 1) slots.push_back(total - 1);
+    for (const std::size_t slot : slots) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        copy_text(paths.definition_path, definitions);
+        const Written chosen = switch_slot(m, static_cast<int>(slot));
+        const std::size_t start = file.section_starts[slot];
+        m.write_file("A:\\ONE.DAT", crlf("^DEF_FILE=X\n" + file.text.substr(start, file.section_ends[slot] - start)));
+        copy_text(paths.definition_path, "A:\\ONE.DAT");
+        const Written alone = switch_slot(m, 0);
+        EXPECT_TRUE(chosen == alone) << "CONFIG.SYS:\n" << chosen.config << "\nwanted:\n" << alone.config
+                                     << "\nAUTO_RUN.BAT:\n" << chosen.batch << "\nwanted:\n" << alone.batch;
+        if (::testing::Test::HasFailure()) break;
+    }
+    copy_text(paths.definition_path, definitions);
+}
+
 TEST(FastStartEquivalence, GeneratedFilesReadAlikeBothWays) {
     InProcessMachine m;
     for (unsigned seed = 1; seed <= 300; ++seed) {
@@ -211,6 +285,15 @@ TEST(FastStartEquivalence, GeneratedFilesReadAlikeBothWays) {
         screen_clear(machine.screen);
         const std::int16_t cached_count = run_reader_pass();
         expect_same(direct, read_state(cached_count, m.screen()));
+
+        // The whole definition file again, under the same stamp: the list
+        // comes from the fast-start file, the switch reads the definition file.
+        set_last_write(m.write_file("A:\\VEMRO.DAT", crlf(file.text)), stamp_time);
+        screen_clear(machine.screen);
+        const std::int16_t again_count = run_reader_pass();
+        expect_same(direct, read_state(again_count, m.screen()));
+        m.write_file("A:\\X.SYS", crlf("DEVICE=X.SYS\n"));
+        expect_sections_written(m, file, seed % 4 == 0);
         if (HasFailure()) break;
     }
 }

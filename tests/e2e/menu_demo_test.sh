@@ -1,7 +1,8 @@
 #!/bin/bash
 # The demo tree in a real terminal: the menu shows, the arrow keys move the
 # highlight (the free space follows it), TAB cycles the free space, and ESC
-# ends with status 1 and the terminal as it was.
+# ends the program with the terminal as it was and the demo's summary line
+# (QUIT is no error of the demo: status 0).
 # Usage: menu_demo_test.sh VEMRO_BINARY SOURCE_DIR
 set -euo pipefail
 binary=$1
@@ -49,5 +50,6 @@ wait_for "[C]"
 wait_for "いつもの構成です。"
 
 keys Escape
-wait_for "vemro ended: status 1, terminal same: yes"
+wait_for "vemro demo: QUIT (ESC or f10); the files written are in $work/drives"
+wait_for "vemro ended: status 0, terminal same: yes"
 echo "menu demo in tmux: ok"

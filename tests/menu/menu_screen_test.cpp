@@ -106,7 +106,6 @@ TEST(MenuCountDown, OffWithZeroAndTheClockGoesOnEachMinute) {
 }
 
 TEST(MenuCountDown, KeysThatStopItAndKeysThatLeaveItRunning) {
-    const std::string first_not_selectable = "*\n@RUN=echo empty\n*Beta\n*End of File\n";
     const struct {
         const char* what;
         ScriptStep key;
@@ -136,8 +135,6 @@ TEST(MenuCountDown, KeysThatStopItAndKeysThatLeaveItRunning) {
         {"HELP without a help file", press(keys::help), false},
         {"SHIFT with a digit whose file is missing", press_shifted('6'), false},
         {"letter beyond the list", press('Z'), false, two_configurations, {"/N"}},
-        {"Return on a slot that is not selectable", press(keys::enter), false, first_not_selectable},
-        {"space on a slot that is not selectable", press(' '), false, first_not_selectable},
     };
     for (const auto& c : cases) {
         const RunResult run = run_scenario(with_definitions(
@@ -146,6 +143,44 @@ TEST(MenuCountDown, KeysThatStopItAndKeysThatLeaveItRunning) {
         ASSERT_FALSE(run.crashed) << c.what;
         EXPECT_EQ(field(run, "3.5"), c.stops ? "--" : "12") << c.what;
         EXPECT_EQ(run.ran.size(), c.stops ? 0u : 1u) << c.what;
+    }
+}
+
+// The count-down chooses slot 0; when slot 0 cannot be chosen it does not
+// run at all: nothing is carried out and the menu stays.
+TEST(MenuCountDown, DoesNotRunWithoutASelectableSlotZero) {
+    const std::string nameless_first = "*\nFILES=30\n#\nECHO NAMELESS\n@RUN=echo nameless\n*Beta\n*End of File\n";
+    const struct {
+        const char* what;
+        std::string definitions;
+        std::vector<std::string> args;
+        std::vector<ScriptStep> keys = {};
+    } cases[] = {
+        {"nameless slot 0", nameless_first, {}},
+        {"nameless slot 0, option N", nameless_first, {"/N"}},
+        {"Return on the nameless slot 0", nameless_first, {}, {press(keys::enter)}},
+        {"space on the nameless slot 0", nameless_first, {}, {press(' ')}},
+        {"a file without configurations", "", {}},
+        {"a file without configurations, option N", "", {"/N"}},
+        {"only the end line, option N", "*End of File\n", {"/N"}},
+    };
+    const std::string old_autoexec = crlf("VEMRO\n");
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> script = {wait_ms(500), snap("start")};
+        script.insert(script.end(), c.keys.begin(), c.keys.end());
+        script.insert(script.end(), {wait_ms(20'000), snap("later"), press(keys::escape)});
+        Scenario s = with_definitions(c.definitions, script, c.args);
+        s.files["A:\\AUTOEXEC.BAT"] = old_autoexec;
+        const RunResult run = run_scenario(s);
+        ASSERT_FALSE(run.crashed) << c.what;
+        EXPECT_EQ(field(run, "start"), "--") << c.what;
+        EXPECT_EQ(field(run, "later"), "--") << c.what;
+        EXPECT_TRUE(run.ran.empty()) << c.what;
+        EXPECT_EQ(run.file("A:\\AUTOEXEC.BAT"), old_autoexec) << c.what;
+        EXPECT_FALSE(run.exists("A:\\CONFIG.SYS")) << c.what;
+        EXPECT_FALSE(run.exists("A:\\AUTO_RUN.BAT")) << c.what;
+        EXPECT_FALSE(run.exists("A:\\VEMRO_A.TMP")) << c.what;
+        EXPECT_EQ(run.end.how, EndKind::exit) << c.what;  // by ESC in the menu that stayed
     }
 }
 

@@ -91,6 +91,41 @@ TEST(DosFiles, ReadsLongLinesInPiecesAsFgetsDoes) {
     EXPECT_EQ(read_lines("SHORT.DAT", 3), pieces);
 }
 
+// Lines that straddle the edge of the read buffer (CR on one side, LF on the
+// other; a Ctrl-Z or a lone CR at the edge) read as the same file's text
+// decoded in one go and cut into pieces of at most 127 characters.
+TEST(DosFiles, ReadsTheSameAcrossTheReadBuffersEdges) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    auto expected_lines = [](const std::string& bytes) {
+        std::string text;
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            text += bytes[i];
+        }
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (end - at > 127) end = at + 127;
+            lines.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        return lines;
+    };
+    std::string line(100, 'x');
+    line += "\r\n";
+    std::string body;
+    while (body.size() < 5000) body += line;
+    for (const char* tail : {"\r\nafter\r\n", "\rafter\r\n", "\x1A" "after\r\n", "\r\x1A" "after"}) {
+        for (std::size_t edge = 4090; edge <= 4097; ++edge) {
+            const std::string bytes = body.substr(0, edge) + tail + body;
+            TempDrives::put(a / "EDGE.DAT", bytes);
+            EXPECT_EQ(read_lines("EDGE.DAT", 128), expected_lines(bytes)) << "edge " << edge;
+        }
+    }
+}
+
 // A file written through another handle while it is read is read up to what
 // it held when it was opened, so that copying a file into itself ends.
 TEST(DosFiles, ReadsNoFurtherThanTheFileHeldWhenOpened) {

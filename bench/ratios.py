@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""The performance figures of VEMRO, each as a ratio against its floor,
+measured side by side in one run.
+
+The whole-program figures drive the real binary in a pseudo-terminal of
+80x25 with TERM=xterm-256color on drive trees made for the run (a copy of
+the demo tree, a tree of 26 configurations, a tree with a configuration of
+5,000 lines); the floor of the screen figures is bench/floors/bare_screen.
+The reading figures come from vemro_bench (Google Benchmark, JSON).
+
+Usage: ratios.py VEMRO BARE_SCREEN VEMRO_BENCH DEMO_TREE [--quick]
+It never fails on a figure: a benchmark reports, it does not judge.
+"""
+import argparse
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+RIGHT = b"\x1bOC"  # the cursor keys in keypad mode, as ncurses sets it
+LEFT = b"\x1bOD"
+ESC = b"\x1b"
+
+
+class Pty:
+    """One program in a new pseudo-terminal; a thread keeps its output
+    drained and time-stamped, so the program never blocks on writing."""
+
+    def __init__(self, argv, cwd, env):
+        self.started = time.monotonic()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.chdir(cwd)
+                os.execve(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        self.chunks = []  # (monotonic time, bytes)
+        self.lock = threading.Lock()
+        self.exit_time = None
+        self.reader = threading.Thread(target=self._drain, daemon=True)
+        self.reader.start()
+
+    def _drain(self):
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.chunks.append((time.monotonic(), data))
+
+    def bytes_between(self, start, end):
+        with self.lock:
+            return sum(len(d) for t, d in self.chunks if start <= t < end)
+
+    def first_output_after(self, moment):
+        with self.lock:
+            times = [t for t, _ in self.chunks if t >= moment]
+        return times[0] if times else None
+
+    def wait_for(self, marker, timeout=10.0, since=0.0):
+        """The time at which marker had arrived (None at the time-out)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.lock:
+                text = b""
+                for t, d in self.chunks:
+                    if t < since:
+                        continue
+                    text += d
+                    if marker in text:
+                        return t
+            time.sleep(0.0005)
+        return None
+
+    def send(self, data):
+        os.write(self.fd, data)
+        return time.monotonic()
+
+    def cpu_seconds(self):
+        """CPU time of the process so far, from the scheduler's nanoseconds."""
+        try:
+            with open("/proc/%d/schedstat" % self.pid) as f:
+                return int(f.read().split()[0]) / 1e9
+        except OSError:
+            return None
+
+    def wait_exit(self, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, _ = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.exit_time = time.monotonic()
+                return self.exit_time
+            time.sleep(0.0002)
+        return None
+
+    def close(self):
+        if self.exit_time is None:
+            try:
+                os.kill(self.pid, 9)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
+
+
+def environment(tree):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VEMRO")}
+    env.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+               VEMRO_DRIVES="A=%s/a,B=%s/b" % (tree, tree))
+    return env
+
+
+def start_vemro(vemro, tree, *args):
+    return Pty([vemro, *args], tree + "/a", environment(tree))
+
+
+def start_floor(bare_screen, *args):
+    return Pty([bare_screen, *args], "/", environment("/nonexistent"))
+
+
+def crlf_shift_jis(text):
+    return text.replace("\n", "\r\n").encode("cp932")
+
+
+def write_tree(root, definition):
+    """A drive tree: A: with IO.SYS, the start-up files and VEMRO.DAT."""
+    for drive in ("a", "b"):
+        os.makedirs(os.path.join(root, drive), exist_ok=True)
+        with open(os.path.join(root, drive, "IO.SYS"), "wb") as f:
+            f.write(b"")
+    files = {"CONFIG.SYS": "FILES=20\n", "AUTOEXEC.BAT": "VEMRO\n", "VEMRO.DAT": definition}
+    for name, text in files.items():
+        with open(os.path.join(root, "a", name), "wb") as f:
+            f.write(crlf_shift_jis(text))
+
+
+def tree_of_26(root):
+    text = "^DEF_START\n/T 30\n^DEF_END\n"
+    for c in range(26):
+        text += "*Configuration %c, some name\n" % (ord("A") + c)
+        text += "".join("DEVICE=A:\\DRIVERS\\D%d.SYS\n" % i for i in range(20)) + "#\n"
+        text += "".join("SET V%d=A:\\PATH\n" % i for i in range(20))
+        text += "&A\n>>>\nA description line.\n<<<\n"
+    write_tree(root, text + "*End of File\n")
+
+
+def tree_of_5000(root):
+    text = "^DEF_START\n/T 0\n^DEF_END\n*Big configuration\n"
+    text += "".join("DEVICE=A:\\DRIVERS\\DRIVER%d.SYS /X\n" % i for i in range(2500)) + "#\n"
+    text += "".join("SET VARIABLE%d=A:\\SOME\\PATH\n" % i for i in range(2500))
+    text += "&A\n*End of File\n"
+    write_tree(root, text)
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+# --- the figures -----------------------------------------------------------
+
+def idle_cpu(program, seconds):
+    """Share of one core that a started program takes over the window."""
+    time.sleep(0.5)
+    start_cpu, start = program.cpu_seconds(), time.monotonic()
+    time.sleep(seconds)
+    end_cpu, end = program.cpu_seconds(), time.monotonic()
+    if start_cpu is None or end_cpu is None:
+        return None
+    return 100.0 * (end_cpu - start_cpu) / (end - start)
+
+
+def measure_idle(args, work):
+    tree = fresh_demo(args, work)
+    menu = start_vemro(args.vemro, tree)
+    floor = start_floor(args.bare_screen, "wait")
+    try:
+        menu.wait_for(b"QUIT")
+        menu.send(RIGHT)  # stops the count-down
+        floor.wait_for(b"FLOOR-END")
+        menu_share = idle_cpu(menu, args.idle_seconds)
+        floor_share = idle_cpu(floor, args.idle_seconds)
+        return menu_share, floor_share, menu
+    finally:
+        floor.close()
+
+
+def measure_alarm(args, work):
+    tree = fresh_demo(args, work)
+    menu = start_vemro(args.vemro, tree)
+    try:
+        menu.wait_for(b"QUIT")
+        menu.send(b"C")  # the configuration with a password
+        since = time.monotonic()
+        for _ in range(3):
+            if menu.wait_for(b"Password", timeout=5, since=since) is None:
+                return None
+            time.sleep(0.3)
+            since = menu.send(b"wrong\r")
+            time.sleep(1.2)  # the dialog shakes on a wrong password
+        if menu.wait_for(b"DENGER", timeout=10) is None:
+            return None
+        return idle_cpu(menu, args.alarm_seconds)
+    finally:
+        menu.close()
+
+
+def first_screen_times(args, work):
+    tree = os.path.join(work, "tree26")
+    tree_of_26(tree)
+    warm = start_vemro(args.vemro, tree)  # writes the fast-start file
+    warm.wait_for(b"QUIT")
+    warm.send(ESC)
+    warm.wait_exit()
+    warm.close()
+    fast_start = os.path.exists(os.path.join(tree, "a", "VEMRO.FST"))
+    menu_times, floor_times = [], []
+    for _ in range(args.runs):
+        for times, start in ((menu_times, lambda: start_vemro(args.vemro, tree)),
+                             (floor_times, lambda: start_floor(args.bare_screen, "wait"))):
+            program = start()
+            try:
+                seen = program.wait_for(b"QUIT" if times is menu_times else b"FLOOR-END")
+                times.append(seen - program.started if seen else None)
+            finally:
+                program.close()
+    return median(menu_times), median(floor_times), fast_start
+
+
+def count_down_bytes(args, work):
+    """Terminal bytes per second while the demo's count-down runs."""
+    tree = fresh_demo(args, work)
+    menu = start_vemro(args.vemro, tree)
+    try:
+        menu.wait_for(b"QUIT")
+        time.sleep(1.5)
+        start = time.monotonic()
+        time.sleep(args.count_down_seconds)
+        end = time.monotonic()
+        return menu.bytes_between(start, end) / (end - start)
+    finally:
+        menu.close()
+
+
+def key_latency(args, menu):
+    """Key to first byte on the terminal, in the idle menu: keys are sent in
+    the middle of a wall-clock second, away from the clock's own output."""
+    latencies = []
+    for i in range(args.keys):
+        now = time.time()
+        wait = (0.4 - (now % 1.0)) % 1.0
+        time.sleep(wait)
+        sent = menu.send(RIGHT if i % 2 == 0 else LEFT)
+        deadline = sent + 0.5
+        while time.monotonic() < deadline and menu.first_output_after(sent) is None:
+            time.sleep(0.0001)
+        first = menu.first_output_after(sent)
+        latencies.append(first - sent if first else None)
+        time.sleep(0.05)
+    return median(latencies)
+
+
+def switch_times(args, work):
+    """Key to exit of a switch of a 5,000-line configuration, against one cp
+    of its definition file."""
+    template = os.path.join(work, "tree5000")
+    tree_of_5000(template)
+    switch, copy = [], []
+    for i in range(args.switch_runs):
+        tree = os.path.join(work, "switch%d" % i)
+        shutil.copytree(template, tree)
+        menu = start_vemro(args.vemro, tree)
+        try:
+            if menu.wait_for(b"QUIT") is None:
+                continue
+            time.sleep(0.1)
+            sent = menu.send(b"A")
+            ended = menu.wait_exit()
+            switch.append(ended - sent if ended else None)
+            if ended and not os.path.exists(os.path.join(tree, "a", "VEMRO_C.TMP")):
+                switch[-1] = None  # it did not switch
+        finally:
+            menu.close()
+        source = os.path.join(template, "a", "VEMRO.DAT")
+        start = time.monotonic()
+        subprocess.run(["cp", source, os.path.join(work, "copy%d.DAT" % i)], check=True)
+        copy.append(time.monotonic() - start)
+    return median(switch), median(copy)
+
+
+def reader_figures(args):
+    """Reader and fast-start figures from vemro_bench, in µs."""
+    # Repetitions interleaved, so that a passing load on the machine falls on
+    # the reader and its floor alike.
+    run = subprocess.run([args.vemro_bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % args.reps,
+                          "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        return {}
+    figures = {}
+    for result in json.loads(run.stdout)["benchmarks"]:
+        if result.get("aggregate_name") == "median":
+            figures[result["run_name"]] = result["cpu_time"]
+    return figures
+
+
+def fresh_demo(args, work):
+    """A copy of the demo tree of its own, as each run writes to its drives."""
+    tree = tempfile.mkdtemp(dir=work)
+    shutil.copytree(args.demo, tree, dirs_exist_ok=True)
+    return tree
+
+
+# --- the report -----------------------------------------------------------
+
+def line(what, text):
+    print("%-38s %s" % (what + ":", text), flush=True)
+
+
+def ratio_text(value, floor, goal):
+    if value is None or floor is None:
+        return "ratio n/a (goal %s)" % goal
+    if floor <= 0:
+        return "ratio n/a, the floor is 0 (goal %s)" % goal
+    return "ratio %.2f (goal %s)" % (value / floor, goal)
+
+
+def fmt(value, unit, scale=1.0, digits=2):
+    return "n/a" if value is None else "%.*f %s" % (digits, value * scale, unit)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for name in ("vemro", "bare_screen", "vemro_bench", "demo"):
+        parser.add_argument(name, type=os.path.realpath)
+    parser.add_argument("--quick", action="store_true", help="fewer runs and shorter windows")
+    args = parser.parse_args()
+    quick = args.quick
+    args.idle_seconds = 3 if quick else 10
+    args.alarm_seconds = 3 if quick else 5
+    args.count_down_seconds = 3 if quick else 5
+    args.runs = 5 if quick else 21
+    args.keys = 5 if quick else 21
+    args.switch_runs = 3 if quick else 9
+    args.reps = 3 if quick else 5
+
+    work = tempfile.mkdtemp(prefix="vemro-ratios.")
+    try:
+        reading = reader_figures(args)
+        fgets, reader = reading.get("BM_BareFgets"), reading.get("BM_StartReading/1/0")
+        line("reader, 20,000 part lines, no FST", "%s vs bare fgets %s: %s" % (
+            fmt(reader, "µs", digits=0), fmt(fgets, "µs", digits=0), ratio_text(reader, fgets, "≤ 2")))
+        full, empty = reading.get("BM_StartReading/1/1"), reading.get("BM_StartReading/0/1")
+        line("reader, current fast-start file", "%s (20,000 part lines) vs %s (empty parts): %s" % (
+            fmt(full, "µs", digits=0), fmt(empty, "µs", digits=0), ratio_text(full, empty, "≤ 1.2")))
+
+        menu_share, floor_share, menu = measure_idle(args, work)
+        try:
+            latency = key_latency(args, menu)
+        finally:
+            menu.close()
+        line("idle menu, count-down stopped", "%s of a core vs a bare program waiting for a key %s: %s" % (
+            fmt(menu_share, "%", digits=3), fmt(floor_share, "%", digits=3),
+            ratio_text(menu_share, floor_share, "≤ 0.05 % of a core")))
+        alarm = measure_alarm(args, work)
+        line("alarm", "%s of a core vs the idle menu %s: %s" % (
+            fmt(alarm, "%", digits=2), fmt(menu_share, "%", digits=3),
+            ratio_text(alarm, menu_share, "≤ 1 % of a core")))
+        first, floor_first, fast_start = first_screen_times(args, work)
+        line("first full screen, 26 configurations", "%s median%s vs a bare ncurses screen %s: %s" % (
+            fmt(first, "ms", 1e3), "" if fast_start else " (no fast-start file was written)",
+            fmt(floor_first, "ms", 1e3), ratio_text(first, floor_first, "≤ 1.5")))
+        line("terminal bytes per count-down second", "%s (goal < 64)" % fmt(count_down_bytes(args, work), "bytes", digits=1))
+        line("key to first byte on the terminal", "%s median (goal < 30 ms)" % fmt(latency, "ms", 1e3))
+        switch, copy = switch_times(args, work)
+        line("switch of a 5,000-line configuration", "%s key to exit vs one cp %s: %s" % (
+            fmt(switch, "ms", 1e3), fmt(copy, "ms", 1e3), ratio_text(switch, copy, "≤ 3")))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
