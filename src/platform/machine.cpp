@@ -40,7 +40,7 @@ void end_program(const ProgramEnd& end) {
         machine.hooks.end(end);
         std::abort();  // an end hook must not return
     }
-    const std::string& record = machine.standard_error_record;
+    const std::string record = machine.standard_error_record + machine.host_notes;
     if (!record.empty() && std::fwrite(record.data(), 1, record.size(), stderr) != record.size()) {
         // Nothing more can be done about a failing standard error on the way out.
     }

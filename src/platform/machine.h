@@ -60,6 +60,7 @@ struct Hooks {
 struct DriveMap {
     std::string root[26];    // host directory of each drive; empty: not mapped
     bool read_only[26] = {};
+    bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
 };
 
@@ -70,7 +71,8 @@ struct FileFaults {
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
     // Told of every counted operation: "read", "create", "append", "write",
-    // "close", "rename" or "delete", and the MS-DOS path it concerns.
+    // "close", "rename", "delete", "flush" or "link", and the MS-DOS path it
+    // concerns.
     void (*observe)(const char* operation, const char* path) = nullptr;
 };
 
@@ -114,6 +116,9 @@ struct Machine {
     std::string program_path;          // the program's own path as MS-DOS gives it
     std::vector<std::string> ran;      // command lines run, as the program gave them
     std::string standard_error_record; // what the program wrote to standard error lately
+    // Explanations for the host user in English (UTF-8 lines), written to the
+    // real standard error after the terminal is given back.
+    std::string host_notes;
 
     Hooks hooks;
 };

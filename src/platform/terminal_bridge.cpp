@@ -326,7 +326,7 @@ void terminal_suspend() {
 
 void terminal_end(const ProgramEnd& end) {
     give_terminal_away();
-    const std::string text = terminal_text_utf8(machine.standard_error_record);
+    const std::string text = terminal_text_utf8(machine.standard_error_record) + machine.host_notes;
     const char* bytes = text.data();
     std::size_t left = text.size();
     while (left > 0) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bootswitch/switch_journal.h"
 #include "control/main_driver.h"
 #include "control/program_state.h"
 #include "menu/menu_frame.h"
@@ -532,6 +533,7 @@ constexpr const char* child_flag = "--vemro-scenario-child";
         out.shot(shot);
     }
     out.text(machine.standard_error_record);
+    out.text(machine.host_notes);
     out.number(static_cast<std::int64_t>(machine.ran.size()));
     for (const std::string& r : machine.ran) out.text(r);
     out.number(static_cast<std::int64_t>(machine.screen.bells));
@@ -626,6 +628,7 @@ RunResult run_scenario(const Scenario& scenario) {
         result.snapshots[name] = in.shot();
     }
     result.standard_error = in.text();
+    result.host_notes = in.text();
     for (std::int64_t n = in.number(); n > 0; --n) result.ran.push_back(in.text());
     result.bells = static_cast<std::uint64_t>(in.number());
     result.clicks = static_cast<std::uint64_t>(in.number());
@@ -672,6 +675,7 @@ void reset_program_records() {
     holiday_table = HolidayTable{};
     day_marks = DayMarks{};
     calendar_state = CalendarState{};
+    switch_journal = SwitchJournal{};
 }
 
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {

@@ -103,6 +103,7 @@ struct RunResult {
     ScreenShot screen;                           // at the end
     std::map<std::string, ScreenShot> snapshots;
     std::string standard_error;                  // everything written to standard error
+    std::string host_notes;                      // the English lines for the host after it
     std::vector<std::string> ran;                // command lines run, as given
     std::uint64_t bells = 0;
     std::uint64_t clicks = 0;
