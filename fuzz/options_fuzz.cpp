@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/machine.h"
 #include "support/fuzz_machine.h"
 

@@ -20,7 +20,7 @@
 
 #include "common/bounded_text.h"
 #include "console/console_services.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"

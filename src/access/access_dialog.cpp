@@ -11,7 +11,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

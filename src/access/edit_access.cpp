@@ -13,7 +13,7 @@
 #include "common/shift_jis.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 

@@ -4,7 +4,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "menu/menu_frame.h"
 
 int show_error_box(const char* first_text, const char* second_text) {

@@ -28,7 +28,7 @@
 #include "bootswitch/switch_journal.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
 

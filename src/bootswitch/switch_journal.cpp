@@ -11,8 +11,6 @@
 #include "platform/machine.h"
 #include "platform/terminal_glyphs.h"
 
-SwitchJournal switch_journal;
-
 namespace {
 
 // The name in the same directory as path ("A:\X\AUTO_RUN.BAT" gives

@@ -13,7 +13,7 @@
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "menu/menu_frame.h"
 #include "menu/menu_loop.h"

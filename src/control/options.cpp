@@ -7,7 +7,8 @@
 
 #include "common/bounded_text.h"
 #include "control/option_file.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "platform/dos_files.h"
 
 namespace {

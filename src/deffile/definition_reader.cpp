@@ -12,7 +12,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_lines.h"
 #include "deffile/fast_start.h"
 #include "deffile/line_text.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "common/bounded_text.h"
 #include "deffile/definition_reader.h"
 #include "host/check.h"

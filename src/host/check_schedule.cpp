@@ -4,7 +4,7 @@
 // the week view read differently, or not at all.
 #include <string>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
 #include "platform/dos_clock.h"

@@ -4,7 +4,7 @@
 
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
 #include "deffile/section_lines.h"

@@ -13,7 +13,7 @@
 #include "access/selection_log.h"
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "menu/menu_frame.h"

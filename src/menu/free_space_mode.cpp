@@ -4,7 +4,7 @@
 #include "menu/free_space_mode.h"
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "menu/menu_frame.h"
 #include "menu/menu_loop.h"
 #include "scheduler/calendar.h"

@@ -3,7 +3,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "menu/menu_frame.h"
 
 void draw_function_key_bar() {

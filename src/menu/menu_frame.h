@@ -2,13 +2,7 @@
 // space, function-key bar and the letter marks of the list.
 #pragma once
 
-// What the clock remembers for the whole run: the minute it showed last (0 at
-// start) and whether it has refreshed the schedule at midnight.
-struct ClockState {
-    int last_minute = 0;
-    bool midnight_refreshed = false;
-};
-extern ClockState clock_state;
+#include "state/menu_state.h"
 
 void draw_title_bar();
 void draw_clock(int only_on_change);

@@ -14,14 +14,12 @@
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "menu/free_space_mode.h"
 #include "menu/menu_frame.h"
 #include "platform/dos_clock.h"
 #include "platform/machine.h"
 #include "tools/help_viewer.h"
-
-MenuState menu_state;
 
 namespace {
 

@@ -4,12 +4,10 @@
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "menu/menu_frame.h"
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"
-
-ClockState clock_state;
 
 namespace {
 

@@ -5,11 +5,9 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler/schedule_text.h"
-
-CalendarState calendar_state;
 
 std::int16_t draw_calendar(int year, int month, int today, int column, int row) {
     const int days = days_in_month(year, month);

@@ -9,9 +9,6 @@
 #include "platform/dos_files.h"
 #include "scheduler/schedule_text.h"
 
-HolidayTable holiday_table;
-DayMarks day_marks;
-
 void schedule_file_name(char* name, std::size_t size, const char* data_dir, int year, int month) {
     format_text(name, size, "%sVEMS%d.%d", data_dir, year, month);
 }

@@ -5,7 +5,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/programs.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"

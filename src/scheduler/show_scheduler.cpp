@@ -2,7 +2,7 @@
 // days on the right, both for today's system date.
 #include "common/bounded_text.h"
 #include "console/console_services.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"

@@ -4,7 +4,7 @@
 #include "common/bounded_text.h"
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "access/selection_log.h"

@@ -4,7 +4,7 @@
 
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_files.h"
 
 std::int16_t show_help() {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

@@ -2,7 +2,7 @@
 
 #include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 

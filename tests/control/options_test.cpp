@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/pass_fixture.h"
 #include "support/test_machine.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bootswitch/fatal_error.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/pass_fixture.h"
 #include "support/test_machine.h"
 

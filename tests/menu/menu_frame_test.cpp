@@ -1,4 +1,5 @@
 // The fixed parts of the main screen, drawn directly on the in-process machine.
+#include "common/colours.h"
 #include "console/console_services.h"
 #include "menu/menu_fixture.h"
 

@@ -2,6 +2,7 @@
 // the cells and marks, today's cell, and the state it leaves.
 #include <gtest/gtest.h>
 
+#include "common/colours.h"
 #include "console/console_services.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"

@@ -3,6 +3,7 @@
 // files that cannot be opened.
 #include <gtest/gtest.h>
 
+#include "common/colours.h"
 #include "console/console_services.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"

@@ -19,11 +19,11 @@
 
 #include "bootswitch/switch_journal.h"
 #include "control/main_driver.h"
-#include "control/program_state.h"
 #include "menu/menu_frame.h"
 #include "menu/menu_loop.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_records.h"
 #include "support/script_player.h"
 
 namespace keys {
@@ -665,18 +665,7 @@ namespace {
 std::string saved_directory;
 }
 
-void reset_program_records() {
-    settings = Settings{};
-    systems = SystemTable{};
-    paths = FilePaths{};
-    run_state = RunState{};
-    menu_state = MenuState{};
-    clock_state = ClockState{};
-    holiday_table = HolidayTable{};
-    day_marks = DayMarks{};
-    calendar_state = CalendarState{};
-    switch_journal = SwitchJournal{};
-}
+void reset_program_records() { program = ProgramRecords{}; }
 
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
     root = make_temporary_root();

@@ -73,13 +73,8 @@ struct RunState {
     char text_buffer[256];
 };
 
-extern Settings settings;
-extern SystemTable systems;
-extern FilePaths paths;
-extern RunState run_state;
-
-// Applies every default; the option reader calls it first at every pass.
-void reset_to_defaults();
-
-// Console attribute of an escape-sequence colour code (30-37, 40-47; else 15).
-std::int16_t colour_attribute(std::int16_t colour_code);
+// Parts of the one ProgramRecords value (state/program_records.h).
+extern Settings& settings;
+extern SystemTable& systems;
+extern FilePaths& paths;
+extern RunState& run_state;
