@@ -9,8 +9,9 @@
 #include "access/selection_log.h"
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 
 namespace {

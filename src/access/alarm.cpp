@@ -4,11 +4,11 @@
 // come a few a second, so the alarm sleeps between them as the menu does.
 #include "access/alarm.h"
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "state/program_state.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
+#include "state/program_state.h"
 
 void raise_alarm() {
     if (settings.alarm_program[0] != '\0') {

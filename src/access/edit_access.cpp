@@ -11,8 +11,8 @@
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 
 namespace {

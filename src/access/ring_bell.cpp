@@ -1,6 +1,6 @@
 #include "access/ring_bell.h"
 
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 
 void ring_bell() {

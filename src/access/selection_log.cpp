@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "state/program_state.h"
+#include "common/text.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ void log_timestamp(char* buffer, std::size_t size) {
 const char* file_base_name(const char* path) {
     const char* last = std::strrchr(path, '\\');
     return last ? last + 1 : path;
-}
-
-void cut_at_line_end(char* text) {
-    char* line_end = std::strchr(text, '\n');
-    if (line_end) *line_end = '\0';
 }
 
 void log_selection(int entry, int refused) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "bootswitch/fatal_error.h"
 #include "common/bounded_text.h"
+#include "frame/fatal_error.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/terminal_glyphs.h"

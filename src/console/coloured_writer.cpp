@@ -1,7 +1,7 @@
 // The coloured writer and the half-width graphic characters.
 #include "common/colours.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 
 namespace {
 

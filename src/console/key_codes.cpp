@@ -1,6 +1,6 @@
 // Key values to key codes, the pending-key and SHIFT queries, the key click.
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 
 std::int16_t get_key() {

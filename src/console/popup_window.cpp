@@ -1,7 +1,7 @@
 // The one pop-up window: columns 26 to 54 in three heights, over a background
 // buffer of columns 24 to 56, rows 6 to 17, with a close and a shake.
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "state/screen_state.h"
 
 namespace {

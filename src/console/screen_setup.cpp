@@ -1,6 +1,6 @@
 // Preparing the console for the program's screens and giving it back.
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "state/screen_state.h"
 

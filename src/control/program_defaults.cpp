@@ -2,7 +2,7 @@
 #include "control/program_defaults.h"
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
 #include "state/program_state.h"
 

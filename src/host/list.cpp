@@ -6,11 +6,11 @@
 
 #include "control/options.h"
 #include "control/program_defaults.h"
-#include "state/program_state.h"
+#include "frame/menu_frame.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
-#include "menu/menu_frame.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 

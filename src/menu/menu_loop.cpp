@@ -11,14 +11,15 @@
 
 #include "access/edit_access.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/options.h"
-#include "state/program_state.h"
+#include "deffile/data_mode.h"
+#include "frame/menu_frame.h"
 #include "menu/free_space_mode.h"
-#include "menu/menu_frame.h"
+#include "menu/title_bar_clock.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "tools/help_viewer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/colours.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/machine_hooks.h"
 
 Machine machine;

@@ -3,8 +3,8 @@
 // from the weekdays and the holidays.
 #include "scheduler/schedule_files.h"
 
-#include "access/selection_log.h"
 #include "common/bounded_text.h"
+#include "common/text.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "scheduler/schedule_text.h"

@@ -2,15 +2,15 @@
 // and text from the month's schedule file, running into the following
 // month's file when the month ends first. Missing files are created.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
-#include "state/program_state.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
-#include "access/selection_log.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler/schedule_text.h"
+#include "state/program_state.h"
 
 namespace {
 

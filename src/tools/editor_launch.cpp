@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "state/program_state.h"
+#include "platform/console_services.h"
 #include "platform/programs.h"
+#include "state/program_state.h"
 #include "tools/template_expansion.h"
 
 void launch_editor(int code) {

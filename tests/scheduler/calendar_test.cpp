@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/colours.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler_fixture.h"

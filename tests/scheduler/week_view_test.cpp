@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/colours.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"

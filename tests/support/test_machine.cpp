@@ -19,7 +19,7 @@
 
 #include "bootswitch/switch_journal.h"
 #include "control/main_driver.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
 #include "menu/menu_loop.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
-#include "state/program_state.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 #include "tools/template_expansion.h"
 

@@ -1,11 +1,8 @@
-// The fixed parts of the main screen: title bar and clock, separator, free
-// space, function-key bar and the letter marks of the list.
+// The fixed parts of the main screen that the reader, the error box and the
+// menu all draw: separator, free space, function-key bar and the letter marks
+// of the list.
 #pragma once
 
-#include "state/menu_state.h"
-
-void draw_title_bar();
-void draw_clock(int only_on_change);
 void draw_function_key_bar();
 void draw_separator(int kind);  // 0 "*", 1 "C", 2 "S", 3 "M", 4 "R"
 void clear_free_space();

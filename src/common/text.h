@@ -1,0 +1,14 @@
+// Small tests and cuts on zero-terminated texts.
+#pragma once
+
+#include <cstring>
+
+inline bool starts_with(const char* line, const char* prefix) {
+    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// Ends the text at its first line end, if it has one.
+inline void cut_at_line_end(char* text) {
+    char* line_end = std::strchr(text, '\n');
+    if (line_end) *line_end = '\0';
+}
