@@ -6,7 +6,7 @@
 
 #include "console/screen_toolkit.h"
 #include "platform/console_services.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/programs.h"
 #include "state/program_state.h"
 

@@ -15,7 +15,7 @@ namespace {
 
 // The name in the same directory as path ("A:\X\AUTO_RUN.BAT" gives
 // "A:\X\" + name).
-void sibling(char (&out)[128], const char* path, const char* name) {
+void sibling(PathText& out, const char* path, const char* name) {
     const char* rest = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;

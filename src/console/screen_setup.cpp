@@ -1,7 +1,7 @@
 // Preparing the console for the program's screens and giving it back.
 #include "console/screen_toolkit.h"
 #include "platform/console_services.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "state/screen_state.h"
 
 void screen_setup() {

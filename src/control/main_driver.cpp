@@ -17,7 +17,7 @@
 #include "menu/menu_loop.h"
 #include "menu/title_bar_clock.h"
 #include "platform/console_services.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/programs.h"
 #include "scheduler/schedule_tool.h"
 #include "state/program_state.h"
@@ -59,7 +59,7 @@ void show_select_line(int e) {
     write_coloured(run_state.text_buffer);
 }
 
-void restart() {
+[[noreturn]] void restart() {
     if (settings.rebooter[0] != '\0') {
         replace_program(settings.rebooter, {settings.rebooter, run_state.boot_drive_text});
         fatal_error(50);
@@ -115,7 +115,6 @@ void carry_out_configuration(int e, bool& screen_setup_next) {
         move_cursor(1, settings.row_count - 7);
     }
     restart();
-    screen_setup_next = true;  // the restart came back without effect
 }
 
 void vemro_main(int argc, char** argv) {

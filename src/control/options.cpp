@@ -15,7 +15,7 @@ namespace {
 
 // The program's own path with everything from its first "." replaced by
 // ".DAT"; a path without "." gets ".DAT" appended.
-void own_option_path(const char* program_path, char (&option_path)[128]) {
+void own_option_path(const char* program_path, PathText& option_path) {
     const char* dot = std::strchr(program_path, '.');
     const std::size_t stem = dot ? static_cast<std::size_t>(dot - program_path) : std::strlen(program_path);
     copy_text_n(option_path, program_path, stem);

@@ -4,7 +4,7 @@
 #include "frame/fatal_error.h"
 
 #include "platform/console_services.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace {
 

@@ -83,8 +83,9 @@ std::int16_t draw_week_view(int column, int row, const char* data_dir) {
         slot.text[0] = '\0';
     }
     const CalendarState& state = calendar_state;
-    // Rows of the current month: a file with fewer or more lines than the
-    // month has days still gives each row its own day's text.
+    // Rows of the current month. The file's lines fill the rows in order from
+    // the line of the first day shown: a day missing inside the file moves
+    // the later texts up a row, and lines past the last row are not read.
     int month_rows = state.days_in_month - state.first_day + 1;
     if (month_rows > 7) month_rows = 7;
     if (month_rows < 0) month_rows = 0;

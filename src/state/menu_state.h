@@ -1,7 +1,18 @@
-// What the main screen keeps for the whole run: the selection and the clock.
+// What the main screen keeps for the whole run (the selection and the clock),
+// and the wishes the menu hands back besides a slot.
 #pragma once
 
 #include <cstdint>
+
+// MenuResult values besides the slot indexes 0 to 25.
+namespace menu_result {
+constexpr int function_command = 992;
+constexpr int rebuild = 993;
+constexpr int shell = 994;
+constexpr int edit_options = 995;
+constexpr int edit_configuration = 996;
+constexpr int schedule_tool = 998;
+}  // namespace menu_result
 
 // Kept from one call of the loop to the next for the whole run.
 struct MenuState {

@@ -10,6 +10,7 @@
 #include "console/screen_toolkit.h"
 #include "platform/console_services.h"
 #include "platform/programs.h"
+#include "state/menu_state.h"
 #include "state/program_state.h"
 #include "tools/template_expansion.h"
 
@@ -17,7 +18,7 @@ void launch_editor(int code) {
     clear_screen();
     std::int32_t line_number;
     const char* file;
-    if (code == 996) {
+    if (code == menu_result::edit_configuration) {
         line_number = systems.entries[systems.current_entry].line_number;
         file = paths.definition_path;
     } else {
