@@ -9,6 +9,7 @@
 #include "bootswitch/boot_drive_check.h"
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
 #include "deffile/definition_reader.h"
@@ -24,13 +25,6 @@
 #include "tools/editor_launch.h"
 
 namespace {
-
-// The full-width letters Ａ to Ｚ, two bytes each in Shift-JIS.
-constexpr const char full_width_letters[] = "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ";
-
-void full_width_letter(int index, char (&letter)[3]) {
-    copy_text_n(letter, full_width_letters + 2 * index, 2);
-}
 
 // Hands the screen to a command: function-key line and cursor shown.
 void show_console_for_command() {

@@ -1,6 +1,7 @@
 // The title bar of row 1 and the clock in it (columns 47 to 72), with the
 // schedule refresh at the first midnight of the run in free-space mode 2.
 #include "common/bounded_text.h"
+#include "common/calendar.h"
 #include "common/version.h"
 #include "console/screen_toolkit.h"
 #include "frame/menu_frame.h"
@@ -9,12 +10,6 @@
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"
 #include "state/program_state.h"
-
-namespace {
-
-constexpr const char* weekday_names[7] = {"日", "月", "火", "水", "木", "金", "土"};
-
-}  // namespace
 
 void draw_title_bar() {
     move_cursor(1, 1);

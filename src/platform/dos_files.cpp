@@ -19,6 +19,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/write_all.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_paths.h"
 #include "platform/drive_overlay.h"
@@ -157,17 +158,6 @@ std::size_t plain_run(const unsigned char* bytes, std::size_t size) {
     if (const void* found = std::memchr(bytes, '\r', n))
         n = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
     return n;
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 // MS-DOS packed date and time of a host time stamp (local time), kept within

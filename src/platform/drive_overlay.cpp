@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include "common/shift_jis.h"
+#include "common/write_all.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
 
@@ -34,7 +36,7 @@ bool name_of(const char* path, Name& name) {
     name.key = name.resolved.host;
     const std::size_t slash = name.key.rfind('/');
     for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.key.size(); ++i)
-        if (name.key[i] >= 'a' && name.key[i] <= 'z') name.key[i] = static_cast<char>(name.key[i] - 'a' + 'A');
+        name.key[i] = upper_ascii(name.key[i]);
     return true;
 }
 
@@ -78,15 +80,9 @@ bool name_taken(const Name& name) {
 int memory_file(const std::string& bytes, bool at_end) {
     int fd = memfd_create("vemro-overlay", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            close(fd);
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
+    if (!write_all(fd, bytes.data(), bytes.size())) {
+        close(fd);
+        return -1;
     }
     if (!at_end && lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);

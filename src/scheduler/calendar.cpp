@@ -3,6 +3,7 @@
 #include "scheduler/calendar.h"
 
 #include "common/bounded_text.h"
+#include "common/calendar.h"
 #include "console/screen_toolkit.h"
 #include "platform/console_services.h"
 #include "scheduler/schedule_files.h"

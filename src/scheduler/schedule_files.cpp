@@ -4,6 +4,7 @@
 #include "scheduler/schedule_files.h"
 
 #include "common/bounded_text.h"
+#include "common/calendar.h"
 #include "common/text.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"

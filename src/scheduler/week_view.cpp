@@ -2,6 +2,7 @@
 // and text from the month's schedule file, running into the following
 // month's file when the month ends first. Missing files are created.
 #include "common/bounded_text.h"
+#include "common/calendar.h"
 #include "common/text.h"
 #include "console/screen_toolkit.h"
 #include "platform/console_services.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr const char* day_names[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 struct WeekSlot {
     std::int16_t colour_digit;
@@ -70,7 +70,7 @@ void write_row(int column, int row, const WeekSlot& slot, int day, int weekday) 
     else if (static_cast<std::size_t>(room) < size) size = static_cast<std::size_t>(room) + 1;
     copy_whole_characters(text, size, slot.text);
     move_cursor(column, row);
-    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, day_names[weekday], text);
+    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, weekday_names[weekday], text);
     write_coloured(run_state.text_buffer);
 }
 
