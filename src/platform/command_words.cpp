@@ -56,7 +56,7 @@ bool word_host_path(const std::string& word, std::string& host) {
     } else {
         if (!is_plain_word(word)) return false;
         if (!resolve_dos_path(word.c_str(), false, resolved)) return false;
-        bool bare = word.find_first_of("\\/") == std::string::npos;
+        bool bare = find_character(word.c_str(), "\\/") == nullptr;
         if (bare && !is_regular_file(resolved.host)) return false;
     }
     host = resolved.host;
