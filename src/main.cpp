@@ -1,20 +1,27 @@
 // The product: attaches the terminal, then runs VEMRO. SHIFT held at start
 // skips the program before the terminal is touched, so that a start-up
-// script goes on even without a terminal.
+// script goes on even without a terminal. Long options ("--help") are the
+// host command line and never touch the terminal.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "control/main_driver.h"
+#include "host/host_options.h"
 #include "platform/machine.h"
 #include "platform/terminal_bridge.h"
 
 int main(int argc, char** argv) {
+    const HostCommand command = parse_host_command(argc, argv);
+    const bool needs_drives = command.action != HostAction::help && command.action != HostAction::version &&
+                              command.action != HostAction::usage_error;
     std::string error;
+    if (command.action != HostAction::none && !needs_drives) return run_host_command(command);
     if (!machine_start_from_environment(error)) {
         std::fprintf(stderr, "vemro: %s\n", error.c_str());
-        return 1;
+        return command.action == HostAction::none ? 1 : 2;
     }
+    if (command.action != HostAction::none) return run_host_command(command);
     terminal_attach_hooks();
     if (!machine.shift_now) machine.shift_now = terminal_shift_held();
     if (!machine.shift_now && !terminal_start(error)) {

@@ -19,6 +19,7 @@
 
 #include "platform/dos_clock.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_overlay.h"
 #include "platform/machine.h"
 
 struct DosFile {
@@ -51,8 +52,7 @@ bool write_protected(int drive) { return machine.drives.read_only[drive]; }
 
 // Opens a regular host file; anything else (a directory, a device, a pipe)
 // is refused without blocking on it.
-DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path) {
-    int fd = open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+DosFile* open_descriptor(int fd, int drive, bool writing, const char* path) {
     if (fd < 0) return nullptr;
     struct stat info;
     int status = fcntl(fd, F_GETFL);
@@ -63,15 +63,22 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const 
     }
     DosFile* file = new DosFile;
     file->fd = fd;
-    file->drive = resolved.drive;
+    file->drive = drive;
     file->writing = writing;
     file->unread = info.st_size;
     file->path = path;
     return file;
 }
 
+DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path) {
+    return open_descriptor(open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666), resolved.drive,
+                           writing, path);
+}
+
 DosFile* open_for_writing(const char* path, int flags, const char* operation) {
     if (injected_fault(operation, path)) return nullptr;
+    if (overlay_active())
+        return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive)) return nullptr;
     return open_host(resolved, flags, true, path);
@@ -165,6 +172,7 @@ void stamp_with_dos_clock(int fd) {
 }  // namespace
 
 bool dos_file_exists(const char* path) {
+    if (const auto held = overlay_lookup(path)) return held->exists;
     ResolvedPath resolved;
     struct stat info;
     return resolve_dos_path(path, false, resolved) && stat(resolved.host.c_str(), &info) == 0 &&
@@ -173,8 +181,12 @@ bool dos_file_exists(const char* path) {
 
 bool dos_find_file(const char* path, DosDirEntry* entry) {
     ResolvedPath resolved;
-    struct stat info;
-    if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
+    struct stat info{};
+    if (const auto held = overlay_lookup(path)) {
+        if (!held->exists) return false;
+        info.st_mtime = held->modified;
+        info.st_size = static_cast<off_t>(held->bytes.size());
+    } else if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
         !S_ISREG(info.st_mode))
         return false;
     if (entry) {
@@ -186,6 +198,7 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
 
 DosFile* dos_open_read(const char* path) {
     if (injected_fault("read", path)) return nullptr;
+    if (const auto held = overlay_lookup(path)) return open_descriptor(overlay_open_read(path), 0, false, path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved)) return nullptr;
     return open_host(resolved, O_RDONLY, false, path);
@@ -244,6 +257,7 @@ bool dos_close(DosFile* file) {
     if (!file) return false;
     bool failed = injected_fault("close", file->path.c_str());
     if (file->writing) stamp_with_dos_clock(file->fd);
+    overlay_closing(file->fd);
     if (close(file->fd) != 0) failed = true;
     delete file;
     return !failed;
@@ -251,6 +265,7 @@ bool dos_close(DosFile* file) {
 
 bool dos_rename(const char* from, const char* to) {
     if (injected_fault("rename", from)) return false;
+    if (overlay_active()) return overlay_rename(from, to);
     ResolvedPath source, target;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive)) return false;
@@ -265,6 +280,7 @@ bool dos_rename(const char* from, const char* to) {
 
 bool dos_delete(const char* path) {
     if (injected_fault("delete", path)) return false;
+    if (overlay_active()) return overlay_delete(path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved) || write_protected(resolved.drive)) return false;
     struct stat info;

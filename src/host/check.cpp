@@ -1,0 +1,144 @@
+// --check [FILE]: reads the files a start would read (or FILE) with the
+// program's own option reader and definition-file reader, on the overlay so
+// that not even the fast-start file is written, and reports the traps.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "control/options.h"
+#include "control/program_state.h"
+#include "common/bounded_text.h"
+#include "deffile/definition_reader.h"
+#include "host/check.h"
+#include "host/host_options.h"
+#include "host/host_session.h"
+#include "platform/drive_overlay.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace {
+
+// FILE as an MS-DOS path: as written when it has a drive or a backslash;
+// a host path inside a mapped drive by that drive; any other host file by a
+// free drive letter mapped to its directory for the check.
+bool dos_path_of_file(const std::string& file, std::string& dos_path, std::string& error) {
+    if ((file.size() >= 2 && file[1] == ':') || file.find('\\') != std::string::npos) {
+        dos_path = file;
+        return true;
+    }
+    char real[4096];
+    if (!realpath(file.c_str(), real)) {
+        error = file + ": no such file";
+        return false;
+    }
+    const std::string host = real;
+    for (int d = 0; d < 26; ++d) {
+        const std::string& root = machine.drives.root[d];
+        if (root.empty() || host.compare(0, root.size() + 1, root + "/") != 0) continue;
+        dos_path = std::string(1, static_cast<char>('A' + d)) + ":\\" + host.substr(root.size() + 1);
+        for (char& c : dos_path) c = c == '/' ? '\\' : c;
+        return true;
+    }
+    for (int d = 25; d >= 0; --d) {
+        if (!machine.drives.root[d].empty()) continue;
+        const std::size_t slash = host.rfind('/');
+        machine.drives.root[d] = slash == 0 ? "/" : host.substr(0, slash);
+        machine.drives.read_only[d] = true;
+        dos_path = std::string(1, static_cast<char>('A' + d)) + ":\\" + host.substr(slash + 1);
+        return true;
+    }
+    error = "no free drive letter for " + file;
+    return false;
+}
+
+std::string host_bytes(const std::string& dos_path) {
+    std::ifstream in(host_path_of(dos_path.c_str()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void print_finding(const CheckFinding& f, std::string& output) {
+    output += utf8_text(full_dos_path(f.file));
+    if (f.line > 0) output += ":" + std::to_string(f.line);
+    output += f.note ? ": note: " : ": warning: ";
+    output += f.message;
+    output += "\n";
+}
+
+}  // namespace
+
+int CheckReport::warnings() const {
+    int count = 0;
+    for (const CheckFinding& f : findings) count += f.note ? 0 : 1;
+    return count;
+}
+
+int run_check(const std::string& file, const std::vector<std::string>& dos_words, std::string& output,
+              std::size_t output_limit) {
+    host_session_start();
+    std::string error;
+    if (!file.empty()) {
+        std::string dos_path;
+        if (!dos_path_of_file(file, dos_path, error)) {
+            output = error;
+            return 2;
+        }
+        // FILE read as a data mode's file: its own options and configurations.
+        copy_text(paths.mode_definition_path, dos_path.c_str());
+        copy_text(paths.mode_fast_start_path, (dos_path + ".FST").c_str());
+    }
+
+    CheckReport report;
+    DosCommandLine line(dos_words);
+    // Where the option reader begins its search: the data mode's file, else
+    // the program's own path with ".DAT" from its first ".".
+    const std::string program = machine.program_path;
+    const std::string first_option_file =
+        file.empty() ? program.substr(0, program.find('.')) + ".DAT" : std::string(paths.mode_definition_path);
+    std::string fatal;
+    host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal);
+    const std::string option_path = paths.option_path;
+    const std::string definition_path = paths.definition_path;
+    const bool separate_option_file = host_path_of(option_path.c_str()) != host_path_of(definition_path.c_str());
+
+    if (separate_option_file && dos_file_exists(first_option_file.c_str()))
+        check_bytes(first_option_file, host_bytes(first_option_file), report);
+    check_option_file(first_option_file, report);
+    check_settings(option_path, report);
+    check_scheduler_files(report);
+    if (!dos_file_exists(definition_path.c_str())) {
+        report.warn(definition_path, 0,
+                    "no such file (" + host_path_of(definition_path.c_str()) + "): the menu ends with fatal error 54");
+    } else {
+        check_bytes(definition_path, host_bytes(definition_path), report);
+        check_definition_file(definition_path, !separate_option_file, report);
+    }
+
+    // The reader itself, with the fast-start file out of the way so that the
+    // definition file is what it reads.
+    static_cast<void>(dos_delete(paths.fast_start_path));
+    if (dos_file_exists(definition_path.c_str()) && !host_call([] { read_definitions(); }, fatal))
+        report.warn(definition_path, 0, "the menu would end with: " + fatal);
+    overlay_stop();
+
+    for (const CheckFinding& f : report.findings) {
+        if (output.size() >= output_limit) {
+            output += "vemro: more findings not shown\n";
+            break;
+        }
+        print_finding(f, output);
+    }
+    const int warnings = report.warnings();
+    const std::string host = host_path_of(definition_path.c_str());
+    output += utf8_text(full_dos_path(definition_path)) + (host.empty() ? "" : " (" + host + ")") + ": " +
+              (warnings == 0 ? std::string("clean") : std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")) +
+              "\n";
+    return warnings == 0 ? 0 : 1;
+}
+
+int host_check(const HostCommand& command) {
+    std::string output;
+    const int status = run_check(command.file, command.dos_words, output, 1 << 20);
+    if (status == 2) return host_usage_error(output);
+    std::fputs(output.c_str(), stdout);
+    return status;
+}

@@ -1,0 +1,84 @@
+// --help, --version and the short usage of a wrong host command line.
+#include "host/host_options.h"
+
+#include <cstdio>
+
+#include "control/options.h"
+
+const char* const host_option_names[] = {"--help", "--version", "--check", "--list", "--dry-run", "--out",
+                                         "--restore", nullptr};
+
+namespace {
+
+constexpr const char* help_text =
+    "Usage: vemro [LONG OPTION] [MS-DOS OPTION...]\n"
+    "Boot-configuration selector: shows the menu of VEMRO.DAT in the terminal\n"
+    "and rewrites CONFIG.SYS and AUTOEXEC.BAT for the configuration chosen.\n"
+    "\n"
+    "Long options (no terminal needed, nothing drawn):\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
+    "  --check [FILE]     report what in the definition file (or FILE) means\n"
+    "                     something else than it seems; status 1 with warnings\n"
+    "  --list             the configurations as the menu shows them, and the\n"
+    "                     options in force with where each comes from\n"
+    "  --dry-run X        what choosing configuration X would write; the drives\n"
+    "                     do not change\n"
+    "    --out DIR        with --dry-run: the exact files into DIR instead\n"
+    "  --restore          finish a pending switch as its restart batch would:\n"
+    "                     put the previous CONFIG.SYS and AUTOEXEC.BAT back;\n"
+    "                     status 1 when nothing is pending\n"
+    "\n"
+    "MS-DOS options (after the long options; /X=value, upper-cased):\n"
+    "  /D=DIR    data directory (prefix of VEMRO.DAT, AUTO_RUN.BAT, VEMRO.LOG)\n"
+    "  /R=FILE   rebooter program run instead of the processor reset\n"
+    "  /T=N      count-down in seconds, 0 off (default 15)\n"
+    "  /L        log switches in VEMRO.LOG\n"
+    "  /P=N      password mode 0, 1 or 2 (default 1)\n"
+    "  /M=N      mark colour 1 to 7 (default 3)\n"
+    "  /C=N      cursor colour 1 to 7 (default 3)\n"
+    "  /W=FILE   alarm program run after three wrong passwords\n"
+    "  /E=CMD    command the restart batch runs last\n"
+    "  /K        Return only: no name asked\n"
+    "  /S=N      free-space mode 0, 1 or 2 (2: calendar and schedule)\n"
+    "  /A=N      scheduler colour 1 to 7 (default 6)\n"
+    "  /F        write no fast-start file VEMRO.FST\n"
+    "  /O        list CONFIG.SYS in AUTO_RUN.BAT\n"
+    "  /B        no error bell\n"
+    "  /N        list only the configurations, not the free slots\n"
+    "  /U=HZ     key-click frequency\n"
+    "  /Z=TEXT   password of the editor commands\n"
+    "  /?        the MS-DOS usage text\n"
+    "\n"
+    "Environment:\n"
+    "  VEMRO_DRIVES=A=/dir,B=/dir2  MS-DOS drives as host directories (the first\n"
+    "                               is current); unset: A: is the current directory\n"
+    "  VEMRO_PROGRAM                the program's own MS-DOS path (A:\\VEMRO.EXE)\n"
+    "  VEMRO_SHIFT=1                SHIFT held at start: skip the program\n"
+    "  COMSPEC                      the command interpreter (default /bin/sh)\n"
+    "  SHELL                        the shell of the shell escape\n"
+    "\n"
+    "Exit status: 0 done, 1 not clean (or the program ended by itself), 2 usage.\n"
+    "Manual: docs/manual.md; man pages vemro(1) and vemro.dat(5).\n";
+
+}  // namespace
+
+int host_help() {
+    std::fputs(help_text, stdout);
+    return 0;
+}
+
+int host_version() {
+    std::printf("vemro %s\n", program_version);
+    return 0;
+}
+
+int host_usage_error(const std::string& error) {
+    std::fprintf(stderr,
+                 "vemro: %s\n"
+                 "Usage: vemro [--help | --version | --check [FILE] | --list | --dry-run X [--out DIR] |\n"
+                 "              --restore] [MS-DOS OPTION...]\n"
+                 "Try 'vemro --help' for more information.\n",
+                 error.c_str());
+    return 2;
+}

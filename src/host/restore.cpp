@@ -1,0 +1,178 @@
+// --restore: finishes a pending switch as its restart batch would on the
+// next boot: the new AUTOEXEC.BAT and CONFIG.SYS are deleted and the .TMP
+// files renamed back, by the restoring lines of that switch's own batch and
+// by nothing else. The configuration's AUTOEXEC lines are not run. A switch
+// is taken as VEMRO's only when AUTOEXEC.BAT is the hand-over naming the
+// batch, the batch's head is VEMRO's, and its renames match the .TMP files
+// that stand there; otherwise nothing changes and what is there is said.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/host_session.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr const char* erase_line = "ECHO \x1bM\x1b[2K\n";
+
+struct Pending {
+    char drive;
+    std::string root;  // "A:\"
+    bool autoexec_moved = false;
+    bool config_moved = false;
+};
+
+std::string at_root(const Pending& p, const char* name) { return p.root + name; }
+
+std::vector<std::string> read_lines(const std::string& dos_path, bool& opened) {
+    std::vector<std::string> lines;
+    DosFile* file = dos_open_read(dos_path.c_str());
+    opened = file != nullptr;
+    if (!file) return lines;
+    char line[256];
+    while (dos_read_line(file, line)) lines.emplace_back(line);
+    static_cast<void>(dos_close(file));
+    return lines;
+}
+
+std::string shown(const std::string& dos_path) {
+    const std::string host = host_path_of(dos_path.c_str());
+    return utf8_text(dos_path) + (host.empty() ? "" : " (" + host + ")");
+}
+
+// True when both files read as the same text.
+bool same_text(const std::string& a, const std::string& b) {
+    bool opened_a = false, opened_b = false;
+    const std::vector<std::string> x = read_lines(a, opened_a), y = read_lines(b, opened_b);
+    return opened_a && opened_b && x == y;
+}
+
+void say_what_is_there(const Pending& p, const std::string& why) {
+    std::printf("%s: %s; nothing changed. In the root:\n", p.root.c_str(), why.c_str());
+    for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "VEMRO_A.TMP", "VEMRO_C.TMP"}) {
+        const std::string path = at_root(p, name);
+        std::printf("  %-13s %s\n", name, dos_file_exists(path.c_str()) ? shown(path).c_str() : "(none)");
+    }
+    // A kept copy beside a live file of the same text: a switch cut short
+    // before its hand-over was in place; the user's own files still boot.
+    const char* pairs[][2] = {{"VEMRO_A.TMP", "AUTOEXEC.BAT"}, {"VEMRO_C.TMP", "CONFIG.SYS"}};
+    for (const auto& pair : pairs)
+        if (same_text(at_root(p, pair[0]), at_root(p, pair[1])))
+            std::printf("%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
+                        "files in place are the previous ones\n",
+                        p.root.c_str(), pair[0], pair[1]);
+}
+
+// The restart batch that the hand-over AUTOEXEC.BAT names, as an MS-DOS path
+// from the boot drive's root (where the next boot would run it); "" when
+// AUTOEXEC.BAT is no hand-over.
+std::string batch_named_by_hand_over(const Pending& p) {
+    bool opened = false;
+    const std::vector<std::string> lines = read_lines(at_root(p, "AUTOEXEC.BAT"), opened);
+    if (!opened || lines.size() != 3 || lines[0] != "ECHO OFF\n" || lines[1] != erase_line) return "";
+    std::string batch = lines[2];
+    if (batch.empty() || batch.back() != '\n') return "";
+    batch.pop_back();
+    if (batch.size() >= 2 && batch[1] == ':') return batch;
+    return std::string(1, p.drive) + ":" + (batch[0] == '\\' ? "" : "\\") + batch;
+}
+
+// The restoring lines of a batch VEMRO wrote, between its head and "ECHO
+// ON"; false when the batch is not one of VEMRO's.
+bool restoring_lines(const std::vector<std::string>& lines, std::vector<std::string>& restoring) {
+    if (lines.size() < 4 || lines[0] != ":======  VEMRO ReStartUp BAT  ======:\n" || lines[1] != "ECHO OFF\n" ||
+        lines[2] != erase_line)
+        return false;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line == "ECHO ON\n") return true;
+        if (line != "DEL AUTOEXEC.BAT\n" && line != "DEL CONFIG.SYS\n" && line != "REN VEMRO_A.TMP AUTOEXEC.BAT\n" &&
+            line != "REN VEMRO_C.TMP CONFIG.SYS\n")
+            return false;
+        restoring.push_back(line.substr(0, line.size() - 1));
+    }
+    return false;
+}
+
+bool contains(const std::vector<std::string>& lines, const char* line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+// Carries out one restoring line; false when it failed.
+bool carry_out(const Pending& p, const std::string& line) {
+    if (line.rfind("DEL ", 0) == 0) {
+        const std::string path = at_root(p, line.substr(4).c_str());
+        if (!dos_file_exists(path.c_str())) {
+            std::printf("  %-30s %s was not there\n", line.c_str(), shown(path).c_str());
+            return true;
+        }
+        const bool done = dos_delete(path.c_str());
+        std::printf("  %-30s %s %s\n", line.c_str(), done ? "deleted" : "could NOT delete", shown(path).c_str());
+        return done;
+    }
+    const std::size_t blank = line.find(' ', 4);
+    const std::string from = at_root(p, line.substr(4, blank - 4).c_str());
+    const std::string to = at_root(p, line.substr(blank + 1).c_str());
+    const bool done = dos_rename(from.c_str(), to.c_str());
+    std::printf("  %-30s %s %s -> %s\n", line.c_str(), done ? "renamed" : "could NOT rename", shown(from).c_str(),
+                utf8_text(to).c_str());
+    return done;
+}
+
+// Restores one drive; true when everything was done.
+bool restore_drive(const Pending& p) {
+    const std::string batch = batch_named_by_hand_over(p);
+    if (batch.empty()) {
+        say_what_is_there(p, "a switch is pending, but AUTOEXEC.BAT is not the hand-over VEMRO writes");
+        return false;
+    }
+    bool opened = false;
+    const std::vector<std::string> lines = read_lines(batch, opened);
+    std::vector<std::string> restoring;
+    if (!opened || !restoring_lines(lines, restoring)) {
+        say_what_is_there(p, "the restart batch " + shown(batch) +
+                                 (opened ? " is not one VEMRO wrote" : " that AUTOEXEC.BAT names is missing"));
+        return false;
+    }
+    if (contains(restoring, "REN VEMRO_A.TMP AUTOEXEC.BAT") != p.autoexec_moved ||
+        contains(restoring, "REN VEMRO_C.TMP CONFIG.SYS") != p.config_moved) {
+        say_what_is_there(p, "the restart batch " + shown(batch) + " does not rename the .TMP files that are there");
+        return false;
+    }
+    std::printf("%s: restoring as %s would:\n", p.root.c_str(), shown(batch).c_str());
+    for (const std::string& line : restoring)
+        if (!carry_out(p, line)) {
+            std::printf("%s: stopped; the files not yet restored keep their names.\n", p.root.c_str());
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+int host_restore(const HostCommand&) {
+    std::vector<Pending> pending;
+    std::string drives;
+    for (int d = 0; d < 26; ++d) {
+        if (machine.drives.root[d].empty()) continue;
+        Pending p{static_cast<char>('A' + d), std::string(1, static_cast<char>('A' + d)) + ":\\"};
+        drives += drives.empty() ? "" : ", ";
+        drives += p.root.substr(0, 2);
+        p.autoexec_moved = dos_file_exists(at_root(p, "VEMRO_A.TMP").c_str());
+        p.config_moved = dos_file_exists(at_root(p, "VEMRO_C.TMP").c_str());
+        if (p.autoexec_moved || p.config_moved) pending.push_back(p);
+    }
+    if (pending.empty()) {
+        std::printf("Nothing pending: no VEMRO_A.TMP or VEMRO_C.TMP in the root of %s.\n", drives.c_str());
+        return 1;
+    }
+    bool all_done = true;
+    for (const Pending& p : pending) all_done = restore_drive(p) && all_done;
+    if (all_done) std::printf("Restored. The configuration's own AUTOEXEC lines were not run.\n");
+    return all_done ? 0 : 1;
+}

@@ -1,0 +1,161 @@
+// --restore after a real switch gives back the previous start-up files byte
+// for byte, as the next boot would (a dosbox boot of a copy of the same
+// tree), without running the configuration's AUTOEXEC lines; with one .TMP
+// file or none; and changes nothing when the pending switch is not VEMRO's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/host_run.h"
+
+namespace {
+
+const std::string old_autoexec = crlf("ECHO BOOT\nA:\\VEMRO.EXE\n");
+const std::string old_config = crlf("FILES=20\nDEVICE=A:\\HIMEM.SYS\n");
+const std::string definitions = crlf(
+    "*Plain\nFILES=30\n#\nECHO PLAIN > PLAIN.TXT\n&A\n"
+    "*On B\nFILES=40\n#@echo off\nECHO ON B > PLAIN.TXT\n&B\n"
+    "*End of File\n");
+
+// Boots the tree's drive in dosbox, headless: the drives mounted, the boot
+// drive current, its AUTOEXEC.BAT run. False when dosbox could not be run.
+bool boot_in_dosbox(const DriveTree& tree, char boot_drive) {
+    const std::string home = tree.root + "/home";
+    std::filesystem::create_directories(home);
+    std::string command = "HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox";
+    for (char d : tree.drives) command += std::string(" -c 'mount ") + d + " \"" + tree.dir(d) + "\"'";
+    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + tree.root +
+               "/dosbox.log' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void copy_tree(const std::string& from_root, const DriveTree& to) {
+    for (char d : to.drives) {
+        const std::string from = from_root + "/" + static_cast<char>(d - 'A' + 'a');
+        if (std::filesystem::is_directory(from))
+            std::filesystem::copy(from, to.dir(d), std::filesystem::copy_options::recursive |
+                                                        std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+struct RestoreCase {
+    const char* name;
+    char letter;
+    char drive;  // the boot drive of the configuration
+    bool had_autoexec;
+    bool had_config;
+    std::vector<std::string> args = {};
+};
+
+TEST(HostRestore, GivesBackWhatTheNextBootWouldByteForByte) {
+    ASSERT_EQ(std::system("command -v dosbox > /dev/null 2>&1"), 0) << "dosbox is needed: apt-get install dosbox";
+    const RestoreCase cases[] = {
+        {"both files", 'A', 'A', true, true},
+        {"only AUTOEXEC.BAT: one .TMP file", 'A', 'A', true, false},
+        {"only CONFIG.SYS: one .TMP file", 'A', 'A', false, true},
+        {"another drive", 'B', 'B', true, true},
+        {"data directory", 'A', 'A', true, true, {"/D=A:\\VEMRO\\"}},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = std::string(1, c.drive) + ":\\";
+        Scenario s;
+        s.drives = {'A', 'B'};
+        s.files["A:\\VEMRO.DAT"] = definitions;
+        if (!c.args.empty()) s.files["A:\\VEMRO\\VEMRO.DAT"] = definitions;
+        s.files["A:\\IO.SYS"] = "";
+        s.files["B:\\IO.SYS"] = "";
+        if (c.had_autoexec) s.files[root + "AUTOEXEC.BAT"] = old_autoexec;
+        if (c.had_config) s.files[root + "CONFIG.SYS"] = old_config;
+        s.args = c.args;
+        s.script = {press(c.letter)};
+        s.run_commands = false;
+        const RunResult real = run_scenario(s);
+        ASSERT_EQ(real.end.how, EndKind::reset) << real.screen.dump();
+
+        DriveTree restored({'A', 'B'}), booted({'A', 'B'});
+        copy_tree(real.root, restored);
+        copy_tree(real.root, booted);
+        const HostRun run = run_vemro(restored, {"--restore"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        ASSERT_TRUE(boot_in_dosbox(booted, c.drive)) << "see " << booted.root << "/dosbox.log";
+
+        ASSERT_TRUE(booted.exists(root + "PLAIN.TXT")) << "the boot did not run the restart batch";
+        EXPECT_FALSE(restored.exists(root + "PLAIN.TXT")) << "--restore ran the configuration's lines";
+        for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "VEMRO_A.TMP", "VEMRO_C.TMP"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(restored.exists(root + name), booted.exists(root + name));
+            EXPECT_EQ(restored.read(root + name), booted.read(root + name));
+        }
+        EXPECT_EQ(restored.read(root + "AUTOEXEC.BAT"), c.had_autoexec ? old_autoexec : "");
+        EXPECT_EQ(restored.read(root + "CONFIG.SYS"), c.had_config ? old_config : "");
+        EXPECT_TRUE(has_line(run.out, "  DEL AUTOEXEC.BAT               deleted " + root + "AUTOEXEC.BAT (" +
+                                          restored.host(root + "AUTOEXEC.BAT") + ")"))
+            << run.out;
+        if (c.had_config) {
+            EXPECT_TRUE(has_line(run.out, "  REN VEMRO_C.TMP CONFIG.SYS     renamed " + root + "VEMRO_C.TMP (" +
+                                              restored.host(root + "VEMRO_C.TMP") + ") -> " + root + "CONFIG.SYS"))
+                << run.out;
+        }
+        // Nothing is pending any more.
+        EXPECT_EQ(run_vemro(restored, {"--restore"}).status, 1);
+    }
+}
+
+// A tree left by a switch of "*Plain" with both files present, written by
+// hand: the hand-over, the restart batch, the two .TMP files.
+DriveTree pending_switch() {
+    DriveTree tree;
+    tree.write("A:\\VEMRO.DAT", definitions);
+    tree.write("A:\\AUTOEXEC.BAT", crlf("ECHO OFF\nECHO \x1bM\x1b[2K\nAUTO_RUN.BAT\n"));
+    tree.write("A:\\CONFIG.SYS", crlf("FILES=30\n"));
+    tree.write("A:\\AUTO_RUN.BAT", crlf(":======  VEMRO ReStartUp BAT  ======:\nECHO OFF\nECHO \x1bM\x1b[2K\n"
+                                        "DEL AUTOEXEC.BAT\nDEL CONFIG.SYS\nREN VEMRO_A.TMP AUTOEXEC.BAT\n"
+                                        "REN VEMRO_C.TMP CONFIG.SYS\nECHO ON\n:===================================:\n"
+                                        "ECHO PLAIN > PLAIN.TXT\n\n"));
+    tree.write("A:\\VEMRO_A.TMP", old_autoexec);
+    tree.write("A:\\VEMRO_C.TMP", old_config);
+    return tree;
+}
+
+TEST(HostRestore, ChangesNothingWhenThePendingSwitchIsNotVemros) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const DriveTree&);
+        const char* says;
+    };
+    const Damage cases[] = {
+        {"the batch is missing", [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\AUTO_RUN.BAT")); },
+         "A:\\: the restart batch A:\\AUTO_RUN.BAT"},
+        {"the batch was edited",
+         [](const DriveTree& t) { t.write("A:\\AUTO_RUN.BAT", crlf("@ECHO OFF\nDEL AUTOEXEC.BAT\nDEL CONFIG.SYS\n")); },
+         "is not one VEMRO wrote"},
+        {"AUTOEXEC.BAT is no hand-over (the switch was cut short)",
+         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", crlf("ECHO MINE\n")); },
+         "AUTOEXEC.BAT is not the hand-over VEMRO writes"},
+        {"a kept copy beside the previous AUTOEXEC.BAT (a switch cut short before its hand-over)",
+         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", old_autoexec); },
+         "A:\\VEMRO_A.TMP holds the same text as AUTOEXEC.BAT: a copy left by a switch that was cut short"},
+        {"no AUTOEXEC.BAT at all", [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\AUTOEXEC.BAT")); },
+         "AUTOEXEC.BAT is not the hand-over VEMRO writes"},
+        {"a batch of an earlier switch that renames another file",
+         [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\VEMRO_C.TMP")); },
+         "does not rename the .TMP files that are there"},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriveTree tree = pending_switch();
+        c.apply(tree);
+        const auto before = tree.snapshot();
+        const HostRun run = run_vemro(tree, {"--restore"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("nothing changed"), std::string::npos) << run.out;
+        EXPECT_TRUE(has_line(run.out, "  VEMRO_A.TMP   A:\\VEMRO_A.TMP (" + tree.host("A:\\VEMRO_A.TMP") + ")"))
+            << run.out;
+        EXPECT_EQ(tree.snapshot(), before);
+    }
+}
+
+}  // namespace
