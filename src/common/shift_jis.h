@@ -9,10 +9,14 @@
 // True for the first byte of a Shift-JIS double-byte code.
 inline bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-// The character after the one at text: two bytes on for a lead byte, one
-// when it is the text's last byte.
+// The character after the one at text: two bytes on for a lead byte with a
+// second byte (0x40 to 0x7E or 0x80 to 0xFC), one otherwise, so that a lead
+// byte before "/", a blank or the end stands alone and never swallows it.
 inline const char* next_character(const char* text) {
-    return text + (is_lead_byte(static_cast<unsigned char>(*text)) && text[1] != '\0' ? 2 : 1);
+    const unsigned char second = static_cast<unsigned char>(text[1]);
+    const bool pair = is_lead_byte(static_cast<unsigned char>(text[0])) &&
+                      ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC));
+    return text + (pair ? 2 : 1);
 }
 
 // The first character of text that is one of the single-byte characters of

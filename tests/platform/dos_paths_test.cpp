@@ -28,6 +28,7 @@ struct PathDrives : TempDrives {
         put(b / "B.TXT", "x");
         put(a / "表" / "ソ.txt", "x");  // Shift-JIS names whose second bytes are 0x5C
         put(a / "能", "x");
+        put(a / "\x83" / "Lone.txt", "x");  // a lead byte alone, before no second byte
         put(base / "secret", "outside");
         fs::create_directories(base / "outside");
         fs::create_symlink(base / "secret", a / "out");
@@ -67,6 +68,7 @@ TEST(DosPaths, ResolvesInsideTheDrivesOnly) {
         {"A:表\\能.NEW", "A/表/能.NEW"},
         {"A:\\表\\..\\能", "A/能"},
         {"A:\\表\\", "A/表"},
+        {"A:\\\x83/LONE.TXT", "A/\x83/Lone.txt"},
         {"A:\\NODIR\\NEW.TXT", nullptr},       // the directory must exist
         {"A:\\NODIR\\..\\VEMRO.DAT", nullptr},
         {"A:\\..\\secret", nullptr},
