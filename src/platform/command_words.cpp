@@ -13,14 +13,11 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // True when no character of the word is one of forbidden or a control
-// character (the second byte of a Shift-JIS character is not looked at).
+// character (the second byte of a Shift-JIS character is not looked at; a
+// lead byte without one stands alone).
 bool has_none_of(const std::string& word, const char* forbidden) {
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (is_lead_byte(c)) {
-            ++i;
-            continue;
-        }
+    for (const char* p = word.c_str(); *p != '\0'; p = next_character(p)) {
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c < ' ' || std::strchr(forbidden, c)) return false;
     }
     return true;

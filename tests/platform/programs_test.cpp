@@ -76,6 +76,7 @@ TEST(Programs, TranslatesWordsThatNameFilesOnMappedDrives) {
     TempDrives::put(drives.a / "HELLO", "x");
     TempDrives::put(drives.a / "表" / "ソ.txt", "x");  // second bytes 0x5C
     TempDrives::put(drives.a / "能" / "x", "x");
+    TempDrives::put(drives.a / "\x83$HOME", "x");  // a lead byte before shell syntax
     std::string root = drives.a.string();
     struct Case {
         const char* line;
@@ -92,6 +93,7 @@ TEST(Programs, TranslatesWordsThatNameFilesOnMappedDrives) {
         {"cp A:\\VEMRO.DAT A:\\COPY.DAT\r\n", "cp " + root + "/VEMRO.DAT " + root + "/COPY.DAT"},
         {"cat 表\\ソ.TXT A:\\表\\能.NEW", "cat '" + root + "/表/ソ.txt' '" + root + "/表/能.NEW'"},
         {"ls 能", "ls 能"},                                       // a bare directory name
+        {"cat \x83$HOME", "cat \x83$HOME"},
         {"echo hello DATA NEW.TXT", "echo " + root + "/HELLO DATA NEW.TXT"},  // bare names: existing files only
         {"cat B:\\VEMRO.DAT", "cat B:\\VEMRO.DAT"},               // no such drive
         {"cat A:\\NODIR\\X.TXT DATA\\NEW.TXT", "cat A:\\NODIR\\X.TXT DATA\\NEW.TXT"},
