@@ -61,6 +61,8 @@ bench-menu-idle: configure-tests
 	cmake --build $(BUILD) --target vemro demo_tree
 	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
 
+bench-alarm: configure-tests ; cmake --build $(BUILD) --target vemro && bash bench/alarm_idle.sh $(BUILD)/vemro
+
 # The README's pictures from real runs on the demo (docs/screenshots/).
 screenshots: configure
 	cmake --build $(BUILD) --target vemro

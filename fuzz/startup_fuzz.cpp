@@ -9,7 +9,7 @@
 //
 // Whatever happens, the previous start-up files and a VEMRO_?.TMP left on
 // the drive are never lost: their bytes stand under their own name or the
-// .TMP name. When the writer returns, the hand-over AUTOEXEC.BAT and the
+// .TMP name; a switch that fails leaves the live names as they were. When the writer returns, the hand-over AUTOEXEC.BAT and the
 // restart batch are complete and the batch brings back what was moved.
 #include <cstdint>
 #include <cstring>
@@ -96,19 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ended = ends_program([&] { write_startup_files(entry); });
     machine.faults.write_limit = -1;
 
-    // Nothing that was on the drive is lost.
-    if (flags & 4) {
+    // Nothing that was on the drive is lost. A .TMP file with the bytes of
+    // the live file is what a killed switch leaves: the next one removes it.
+    const bool autoexec_left = (flags & 4) && had_autoexec && old_autoexec == stale_autoexec;
+    const bool config_left = (flags & 8) && had_config && old_config == stale_config;
+    if ((flags & 4) && !autoexec_left) {
         if (file_bytes(autoexec_moved.c_str()) != stale_autoexec) finding("a VEMRO_A.TMP left on the drive was lost");
         if (had_autoexec && !kept(old_autoexec, autoexec, autoexec)) finding("AUTOEXEC.BAT changed behind a VEMRO_A.TMP");
     } else if (had_autoexec && !kept(old_autoexec, autoexec, autoexec_moved)) {
         finding("the previous AUTOEXEC.BAT was lost");
     }
-    if (flags & 8) {
+    if ((flags & 8) && !config_left) {
         if (file_bytes(config_moved.c_str()) != stale_config) finding("a VEMRO_C.TMP left on the drive was lost");
         if (had_config && !kept(old_config, config, config)) finding("CONFIG.SYS changed behind a VEMRO_C.TMP");
     } else if (had_config && !kept(old_config, config, config_moved)) {
         finding("the previous CONFIG.SYS was lost");
     }
+    // A switch that failed left the live start-up files as they were.
+    if (ended && !kept(old_autoexec, autoexec, autoexec) && had_autoexec) finding("a failed switch changed AUTOEXEC.BAT");
+    if (ended && !kept(old_config, config, config) && had_config) finding("a failed switch changed CONFIG.SYS");
     if (ended) return 0;
 
     // Returned: every file is there in full.

@@ -16,8 +16,9 @@
 // (--wrap with the functions' mangled names), which keep the open files.
 extern "C" {
 DosFile* __real__Z13dos_open_readPKc(const char* path);
-DosFile* __real__Z10dos_createPKc(const char* path);
-DosFile* __real__Z15dos_open_appendPKc(const char* path);
+DosFile* __real__Z10dos_createPKcS0_(const char* path, const char* mode_source);
+DosFile* __real__Z15dos_open_appendPKcS0_(const char* path, const char* mode_source);
+DosFile* __real__Z14dos_create_newPKci(const char* path, int permissions);
 bool __real__Z9dos_closeP7DosFile(DosFile* file);
 }
 
@@ -35,8 +36,15 @@ DosFile* keep(DosFile* file) {
 
 extern "C" {
 DosFile* __wrap__Z13dos_open_readPKc(const char* path) { return keep(__real__Z13dos_open_readPKc(path)); }
-DosFile* __wrap__Z10dos_createPKc(const char* path) { return keep(__real__Z10dos_createPKc(path)); }
-DosFile* __wrap__Z15dos_open_appendPKc(const char* path) { return keep(__real__Z15dos_open_appendPKc(path)); }
+DosFile* __wrap__Z10dos_createPKcS0_(const char* path, const char* mode_source) {
+    return keep(__real__Z10dos_createPKcS0_(path, mode_source));
+}
+DosFile* __wrap__Z15dos_open_appendPKcS0_(const char* path, const char* mode_source) {
+    return keep(__real__Z15dos_open_appendPKcS0_(path, mode_source));
+}
+DosFile* __wrap__Z14dos_create_newPKci(const char* path, int permissions) {
+    return keep(__real__Z14dos_create_newPKci(path, permissions));
+}
 bool __wrap__Z9dos_closeP7DosFile(DosFile* file) {
     for (std::size_t i = 0; i < open_files.size(); ++i)
         if (open_files[i] == file) {

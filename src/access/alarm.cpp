@@ -1,12 +1,14 @@
 // The alarm after three wrong passwords: the user's alarm program, after
 // which the program ends with status 1 whatever the alarm's own status; or
-// the built-in red warning with the bell, forever, reading no key.
+// the built-in red warning with the bell, forever, reading no key. The words
+// come a few a second, so the alarm sleeps between them as the menu does.
 #include "access/alarm.h"
 
 #include <algorithm>
 #include <string>
 
 #include "common/shift_jis.h"
+#include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/program_state.h"
 #include "platform/command_words.h"
@@ -38,6 +40,10 @@ void raise_alarm() {
         run_command_line(alarm_command_line(settings.alarm_program).c_str());
         end_program(ProgramEnd{EndKind::exit, 1, {}, {}});
     }
+    constexpr int word_interval_ms = 200;
     write_coloured("\x1b[31m\n");
-    for (;;) write_coloured("\aDENGER!   ");
+    for (;;) {
+        write_coloured("\aDENGER!   ");
+        delay_ms(word_interval_ms);
+    }
 }

@@ -38,7 +38,8 @@ void cut_at_line_end(char* text) {
 }
 
 void log_selection(int entry, int refused) {
-    DosFile* log = dos_open_append(paths.log_path);
+    // Names and user names come from the definition file: no more readable than it.
+    DosFile* log = dos_open_append(paths.log_path, paths.definition_path);
     if (!log) return;
 
     char stamp[32];

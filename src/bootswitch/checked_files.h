@@ -1,9 +1,14 @@
-// Files of the boot switch. A create, write or close that fails ends the
-// program with code 53: a start-up file cut short by a full disk must not be
-// taken for a finished switch.
+// Files of the boot switch. A create, write, flush or close that fails ends
+// the switch with code 53 after the drive is put back: a start-up file cut
+// short by a full disk must not be taken for a finished switch. A null
+// output file is the checking pass of the switch, which reads everything a
+// switch reads and writes nothing.
 #pragma once
 
-#include "bootswitch/fatal_error.h"
+#include <cerrno>
+
+#include "bootswitch/switch_journal.h"
+#include "common/bounded_text.h"
 #include "platform/dos_files.h"
 
 // An open file of the switch. Should the program end while it is open, it is
@@ -19,13 +24,18 @@ struct SwitchFile {
     }
 };
 
-inline void create_or_fail(SwitchFile& out, const char* path) {
-    out.file = dos_create(path);
-    if (out.file == nullptr) fatal_error(53);
+// Creates the new text of a start-up file under its temporary name.
+inline void create_or_fail(SwitchFile& out, SwitchedFile& target, int permissions) {
+    errno = 0;
+    out.file = dos_create_new(target.fresh, permissions);
+    if (out.file == nullptr) switch_failed(53, target.fresh, "cannot create the new file");
+    target.created = true;
 }
 
 inline void write_or_fail(DosFile* file, const char* text) {
-    if (!dos_write_text(file, text)) fatal_error(53);
+    if (file == nullptr) return;
+    errno = 0;
+    if (!dos_write_text(file, text)) switch_failed(53, dos_file_name(file), "cannot write (is the disk full?)");
 }
 
 // A line as a batch label: ":" in front.
@@ -34,10 +44,16 @@ inline void write_label_or_fail(DosFile* file, const char* text) {
     write_or_fail(file, text);
 }
 
+// Flushes the file to the disk and closes it.
 inline void close_or_fail(SwitchFile& out) {
     DosFile* file = out.file;
+    errno = 0;
+    if (!dos_flush(file)) switch_failed(53, dos_file_name(file), "cannot flush the new file to the disk");
     out.file = nullptr;
-    if (!dos_close(file)) fatal_error(53);
+    char name[128];
+    copy_text(name, dos_file_name(file));
+    errno = 0;
+    if (!dos_close(file)) switch_failed(53, name, "cannot close the new file");
 }
 
 // Closes a file that was only read: nothing of it can be lost, so the result

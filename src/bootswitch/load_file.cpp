@@ -1,8 +1,8 @@
 // The files named by "@LOAD" lines, copied into a start-up file.
+#include <cerrno>
 #include <cstring>
 
 #include "bootswitch/checked_files.h"
-#include "bootswitch/fatal_error.h"
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
 #include "platform/dos_files.h"
@@ -35,14 +35,20 @@ void copy_load_file(char* line, DosFile* output, int as_labels) {
     // that cannot be found: a cut name could open another file.
     const char* found = load_file_name(line);
     char name[50];
-    if (found == nullptr || std::strlen(found) >= sizeof name) fatal_error(55);
+    if (found == nullptr) switch_failed(55, line, "an @LOAD line that names no file");
+    if (std::strlen(found) >= sizeof name) switch_failed(55, found, "an @LOAD file name longer than 49 characters");
     copy_text(name, found);
 
     SwitchFile input;
+    errno = 0;
     input.file = dos_open_read(name);
-    if (input.file == nullptr) fatal_error(55);
+    if (input.file == nullptr) switch_failed(55, name, "cannot open the file an @LOAD line names");
+    // The new files are no more readable than any file whose text they hold.
+    const int permissions = dos_permissions(name);
+    if (permissions >= 0)
+        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
     char text[256];
-    while (dos_read_line(input.file, text)) {
+    while (output != nullptr && dos_read_line(input.file, text)) {
         if (as_labels == 1)
             write_label_or_fail(output, text);
         else

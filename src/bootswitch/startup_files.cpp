@@ -1,8 +1,17 @@
 // Start-up file rewriting. The boot drive's CONFIG.SYS and AUTOEXEC.BAT are
-// moved aside as VEMRO_C.TMP and VEMRO_A.TMP; the configuration's CONFIG.SYS,
-// the restart batch and a hand-over AUTOEXEC.BAT are written. On the next
+// kept as VEMRO_C.TMP and VEMRO_A.TMP; the configuration's CONFIG.SYS, the
+// restart batch and a hand-over AUTOEXEC.BAT take their places. On the next
 // boot the restart batch puts the previous files back and runs the
-// configuration's AUTOEXEC lines. Nothing is undone on a failure.
+// configuration's AUTOEXEC lines.
+//
+// The order is chosen so that a crash at any moment leaves a drive that
+// boots: everything that can fail is checked first; the new files are
+// written whole under temporary names and flushed; the previous files are
+// kept under their .TMP names while they stay live; then the restart batch,
+// the hand-over AUTOEXEC.BAT and last CONFIG.SYS replace the live names, each
+// in one rename. Until AUTOEXEC.BAT is replaced the user's own files boot;
+// after it the restart batch repairs whatever CONFIG.SYS is. A failure puts
+// everything back (switch_journal.h) before the fatal error.
 //
 // The configuration's section is found by the headers the list counts
 // (deffile/section_lines.h): the lines after its header up to a "#" line
@@ -11,10 +20,12 @@
 // the end of the file end every part.
 #include "bootswitch/startup_files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "bootswitch/checked_files.h"
-#include "bootswitch/fatal_error.h"
+#include "bootswitch/switch_journal.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
 #include "control/program_state.h"
@@ -24,13 +35,6 @@
 namespace {
 
 constexpr const char* erase_echo = "ECHO OFF\nECHO \x1b" "M\x1b[2K\n";
-
-struct RootPaths {
-    char config[128];
-    char autoexec[128];
-    char config_moved[128];
-    char autoexec_moved[128];
-};
 
 struct Outputs {
     DosFile* batch;
@@ -42,20 +46,17 @@ void root_path(char (&path)[128], const char* name) {
     format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name);
 }
 
-void move_aside(const char* from, const char* to) {
-    if (!dos_rename(from, to)) fatal_error(52);
-}
-
 // Opens the definition file and reads up to and including the header of
 // slot entry: the (entry + 1)-th configuration header of the section, as the
 // list counts them ("*End of File" takes no slot). At the end of the file the
 // section is empty.
 void open_section(int entry, SectionWalk& walk, SwitchFile& definitions, char (&line)[128]) {
     walk.path = paths.definition_path;
+    errno = 0;
     walk.file = dos_open_read(walk.path);
     const int failed = walk.file == nullptr ? 53 : pass_over_option_block(walk);
     definitions.file = walk.file;
-    if (failed != 0) fatal_error(53);
+    if (failed != 0) switch_failed(53, paths.definition_path, "cannot read the definition file");
     SectionLine kind;
     int headers = 0;
     while (headers < entry + 1 && next_section_line(walk, line, sizeof line, kind))
@@ -136,9 +137,113 @@ void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[128]) {
     }
 }
 
-void write_hand_over(const char* path, bool on_start_drive) {
+// Everything of the section after the batch head: the CONFIG part into
+// CONFIG.SYS (listed in the batch with option O), then the rest of the batch.
+void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[128]) {
+    const bool separated = copy_config_part(walk, out, line);
+    write_or_fail(out.batch, ":===================================:\n");
+    if (separated) {
+        copy_separator_line(line, out.batch);
+        copy_autoexec_part(walk, out.batch, line);
+    }
+    write_or_fail(out.batch, settings.end_command);
+    write_or_fail(out.batch, "\n");
+}
+
+void fold_permissions(const char* source) {
+    const int permissions = dos_permissions(source);
+    if (permissions >= 0)
+        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
+}
+
+// The permissions of a new start-up file: no wider than the texts it holds
+// nor than the file it replaces.
+int new_file_permissions(const SwitchedFile& file) {
+    const int previous = file.existed ? dos_permissions(file.live) : -1;
+    return previous < 0 ? switch_journal.source_permissions
+                        : permissions_no_wider(switch_journal.source_permissions, previous);
+}
+
+void delete_or_fail(const char* path) {
+    errno = 0;
+    if (!dos_delete(path)) switch_failed(51, path, "cannot remove a temporary file of an earlier switch");
+}
+
+// Every name the switch changes must be one host file: with two spellings
+// of a name, either could be replaced or truncated for the other. A live
+// name must be free for a file.
+void refuse_name_clashes() {
+    for (const SwitchedFile& file : switch_journal.files) {
+        const bool renamed = &file != &switch_journal.files[batch_file];
+        for (const char* name : {file.live, file.kept, file.fresh, file.scratch}) {
+            std::string first, second;
+            if (!dos_name_clash(name, first, second)) continue;
+            errno = 0;
+            const std::string reason = "two host files are this one MS-DOS name: " + first + " and " + second +
+                                       "; rename or remove one of them";
+            switch_failed(renamed && (name == file.live || name == file.kept) ? 52 : 53, name, reason.c_str());
+        }
+        errno = 0;
+        if (dos_name_not_a_file(file.live)) switch_failed(53, file.live, "something other than a file has this name");
+    }
+}
+
+// VEMRO_A.TMP or VEMRO_C.TMP beside live start-up files with the same bytes
+// were left by a switch that was killed before it put its AUTOEXEC.BAT in
+// place: the user's files still boot, and removing the copies loses nothing.
+// Any other .TMP file is the previous file of a switch whose next boot has
+// not run yet, which only its restart batch may put back.
+void refuse_pending_switch() {
+    const SwitchedFile& config = switch_journal.files[config_file];
+    const SwitchedFile& autoexec = switch_journal.files[autoexec_file];
+    const bool autoexec_kept = dos_file_exists(autoexec.kept);
+    const bool config_kept = dos_file_exists(config.kept);
+    const bool autoexec_live = dos_file_exists(autoexec.live);
+    const bool autoexec_left = autoexec_kept && autoexec_live && dos_same_contents(autoexec.kept, autoexec.live);
+    const bool hand_over_placed = (autoexec_kept && !autoexec_left) || (!autoexec_kept && autoexec_live && config_kept);
+    const bool config_left = config_kept && dos_same_contents(config.kept, config.live);
+    const char* pending = hand_over_placed ? (autoexec_kept ? autoexec.kept : config.kept)
+                          : config_kept && !config_left ? config.kept
+                                                        : nullptr;
+    errno = 0;
+    if (pending)
+        switch_failed(52, pending,
+                      "file exists: an earlier switch is still pending; run `vemro --restore` to finish it");
+    if (autoexec_left) delete_or_fail(autoexec.kept);
+    if (config_left) delete_or_fail(config.kept);
+}
+
+// Temporaries of a switch that was killed; a previous restart batch kept
+// while its new one was not yet in place goes back to its name.
+void remove_leftovers() {
+    for (SwitchedFile& file : switch_journal.files) {
+        if (dos_file_exists(file.fresh)) delete_or_fail(file.fresh);
+        if (dos_file_exists(file.scratch)) delete_or_fail(file.scratch);
+    }
+    const SwitchedFile& batch = switch_journal.files[batch_file];
+    if (!dos_file_exists(batch.kept)) return;
+    errno = 0;
+    if (dos_file_exists(batch.live))
+        delete_or_fail(batch.kept);
+    else if (!dos_rename(batch.kept, batch.live))
+        switch_failed(52, batch.kept, "cannot give the previous restart batch its name back");
+}
+
+// Reads everything the switch will read, writing nothing: the definition
+// file opens, every @LOAD line names a file that opens.
+void check_section(int entry, bool listing) {
+    SwitchFile definitions;
+    SectionWalk walk;
+    char line[128];
+    open_section(entry, walk, definitions, line);
+    fold_permissions(paths.definition_path);
+    copy_section(walk, Outputs{nullptr, nullptr, listing}, line);
+    close_read_file(definitions);
+}
+
+void write_hand_over(SwitchedFile& target, bool on_start_drive) {
     SwitchFile autoexec;
-    create_or_fail(autoexec, path);
+    create_or_fail(autoexec, target, new_file_permissions(target));
     write_or_fail(autoexec.file, erase_echo);
     if (on_start_drive) {
         write_or_fail(autoexec.file, paths.restart_batch_path);
@@ -149,47 +254,83 @@ void write_hand_over(const char* path, bool on_start_drive) {
     close_or_fail(autoexec);
 }
 
+// The new texts, whole and flushed, under their temporary names.
+void write_new_files(int entry, bool listing, bool on_start_drive) {
+    SwitchedFile* files = switch_journal.files;
+    SwitchFile definitions;
+    SectionWalk walk;
+    char line[128];
+    open_section(entry, walk, definitions, line);
+
+    SwitchFile batch;
+    create_or_fail(batch, files[batch_file], new_file_permissions(files[batch_file]));
+    write_batch_head(batch.file, files[autoexec_file].existed, files[config_file].existed, listing);
+    SwitchFile config;
+    create_or_fail(config, files[config_file], new_file_permissions(files[config_file]));
+    copy_section(walk, Outputs{batch.file, config.file, listing}, line);
+    close_or_fail(config);
+    close_or_fail(batch);
+    close_read_file(definitions);
+
+    write_hand_over(files[autoexec_file], on_start_drive);
+}
+
+void keep_previous(SwitchedFile& file) {
+    if (!file.existed) return;
+    errno = 0;
+    if (!dos_keep_under(file.live, file.kept, file.scratch))
+        switch_failed(52, file.live, (std::string("cannot keep the previous file as ") + file.kept).c_str());
+    file.kept_done = true;
+}
+
+void replace_live(SwitchedFile& file) {
+    errno = 0;
+    if (!dos_replace(file.fresh, file.live))
+        switch_failed(52, file.live, (std::string("cannot put the new file in place from ") + file.fresh).c_str());
+    file.created = false;
+    file.replaced = true;
+}
+
+void flush_directory_or_fail(const char* path) {
+    errno = 0;
+    if (!dos_flush_directory(path)) switch_failed(53, path, "cannot flush the directory to the disk");
+}
+
+// The previous files kept, then the live names replaced: the restart batch
+// before the AUTOEXEC.BAT that runs it, CONFIG.SYS last (see the top).
+void put_in_place() {
+    SwitchedFile* files = switch_journal.files;
+    for (SwitchFileKind kind : {autoexec_file, config_file, batch_file}) keep_previous(files[kind]);
+    for (SwitchFileKind kind : {batch_file, autoexec_file, config_file}) replace_live(files[kind]);
+    flush_directory_or_fail(files[config_file].live);
+    flush_directory_or_fail(files[batch_file].live);
+    SwitchedFile& batch = files[batch_file];
+    if (batch.kept_done) {
+        errno = 0;
+        if (!dos_delete(batch.kept)) switch_failed(51, batch.kept, "cannot remove the previous restart batch");
+        batch.kept_done = false;
+    }
+}
+
 }  // namespace
 
 void write_startup_files(int entry) {
     const bool on_start_drive = systems.entries[entry].boot_drive == run_state.start_drive;
     if (!on_start_drive) root_path(paths.restart_batch_path, "AUTO_RUN.BAT");
 
-    RootPaths root;
-    root_path(root.config, "CONFIG.SYS");
-    root_path(root.autoexec, "AUTOEXEC.BAT");
-    root_path(root.config_moved, "VEMRO_C.TMP");
-    root_path(root.autoexec_moved, "VEMRO_A.TMP");
+    char config[128], autoexec[128];
+    root_path(config, "CONFIG.SYS");
+    root_path(autoexec, "AUTOEXEC.BAT");
+    start_switch_journal(paths.restart_batch_path, config, autoexec);
 
-    const bool had_autoexec = dos_file_exists(root.autoexec);
-    const bool had_config = dos_file_exists(root.config);
-    if (had_autoexec) move_aside(root.autoexec, root.autoexec_moved);
-    if (had_config) move_aside(root.config, root.config_moved);
-
-    SwitchFile definitions;
-    SectionWalk walk;
-    char line[128];
-    open_section(entry, walk, definitions, line);
+    refuse_name_clashes();
+    refuse_pending_switch();
+    remove_leftovers();
+    for (SwitchedFile& file : switch_journal.files) file.existed = dos_file_exists(file.live);
 
     const bool listing = (settings.file_flags & list_config) != 0;
-    SwitchFile batch;
-    create_or_fail(batch, paths.restart_batch_path);
-    write_batch_head(batch.file, had_autoexec, had_config, listing);
-
-    SwitchFile config;
-    create_or_fail(config, root.config);
-    const bool separated = copy_config_part(walk, Outputs{batch.file, config.file, listing}, line);
-    close_or_fail(config);
-    write_or_fail(batch.file, ":===================================:\n");
-
-    if (separated) {
-        copy_separator_line(line, batch.file);
-        copy_autoexec_part(walk, batch.file, line);
-    }
-    write_or_fail(batch.file, settings.end_command);
-    write_or_fail(batch.file, "\n");
-    close_or_fail(batch);
-    close_read_file(definitions);
-
-    write_hand_over(root.autoexec, on_start_drive);
+    check_section(entry, listing);
+    write_new_files(entry, listing, on_start_drive);
+    put_in_place();
+    switch_journal.active = false;
 }

@@ -32,6 +32,9 @@ int console_read_char();
 
 bool function_key_line_shown();
 int screen_rows();
+// The terminal offers the screen another number of rows; the next
+// clear_screen takes them on.
+bool screen_size_changed();
 bool get_break_check();
 void set_break_check(bool on);
 [[noreturn]] void restart_machine();

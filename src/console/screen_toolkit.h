@@ -7,6 +7,7 @@
 // Key codes as get_key gives them.
 namespace key {
 constexpr int backspace = 8, left = 8, down = 10, up = 11, right = 12, enter = 13, tab = 9, escape = 27;
+constexpr int ctrl_z = 26;  // also HOME/CLR's character code
 constexpr int ins = 1056, help = 1063;
 constexpr int f1 = 1098, f2 = 1099, f3 = 1100, f4 = 1101, f5 = 1102;
 constexpr int f6 = 1103, f7 = 1104, f8 = 1105, f9 = 1106, f10 = 1107;

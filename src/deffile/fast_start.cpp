@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "control/program_state.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 
@@ -35,7 +36,7 @@ void write_line(FastStartWriter& writer, const char* text) {
 
 // Leaves an empty file behind, which is never current.
 void empty_fast_start(const char* path) {
-    DosFile* file = dos_create(path);
+    DosFile* file = dos_create(path, paths.definition_path);
     if (file != nullptr) dos_close(file);
 }
 
@@ -64,7 +65,8 @@ bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp) {
 void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp) {
     writer = FastStartWriter{};
     writer.path = fast_start_path;
-    writer.file = dos_create(fast_start_path);
+    // It holds the protection lines: no more readable than the definition file.
+    writer.file = dos_create(fast_start_path, paths.definition_path);
     if (writer.file == nullptr) return;
     char stamp_line[16];
     format_text(stamp_line, "%u\n", static_cast<unsigned>(stamp.date));

@@ -2,9 +2,11 @@
 // chooses slot 0 by itself, moves the highlight and hands every other wish
 // back to the main driver as a MenuResult.
 //
-// The loop never waits for a key: key_pending lets one short poll interval
-// pass when no key waits, so an idle menu sleeps between passes and still
-// keeps the clock and the count-down current.
+// The loop never waits for a key: key_pending lets one poll interval pass
+// when no key waits (on the host, up to the clock's next second), so an idle
+// menu sleeps between passes and still keeps the clock and the count-down
+// current. A new terminal size ends the call with a rebuild, so the next pass
+// lays the screen out for it; a running count-down goes on there.
 #include "menu/menu_loop.h"
 
 #include "access/edit_access.h"
@@ -16,6 +18,7 @@
 #include "menu/free_space_mode.h"
 #include "menu/menu_frame.h"
 #include "platform/dos_clock.h"
+#include "platform/machine.h"
 #include "tools/help_viewer.h"
 
 MenuState menu_state;
@@ -37,6 +40,14 @@ void write_count_down_field(const char* text) {
 }
 
 void stop_count_down(CountDown& count_down) { count_down.running = false; }
+
+// The seconds left, once fewer than 100.
+void write_count_down_seconds(std::int32_t seconds_left) {
+    if (seconds_left >= 100) return;
+    char field[32];
+    format_text(field, "\x1b[47m%2d\x1b[m", static_cast<int>(seconds_left));
+    write_count_down_field(field);
+}
 
 void highlight(int slot) {
     draw_entry_mark(menu_state.current_slot, menu_state.current_column, 0);
@@ -125,6 +136,10 @@ int act_on_key(int key_code, int slot_count, CountDown& count_down) {
         case key::escape:
         case key::f10:
             orderly_exit();
+        case key::ctrl_z:  // back in the menu, the user decides: no choice by itself
+            stop_count_down(count_down);
+            suspend_program();
+            return no_result;
         default:
             return no_result;
     }
@@ -153,11 +168,17 @@ void update_count_down(CountDown& count_down) {
     count_down.last_second = second;
     --count_down.seconds_left;
     draw_clock(0);
-    if (count_down.seconds_left < 100) {
-        char field[32];
-        format_text(field, "\x1b[47m%2d\x1b[m", static_cast<int>(count_down.seconds_left));
-        write_count_down_field(field);
+    write_count_down_seconds(count_down.seconds_left);
+}
+
+// The screen is laid out anew for the terminal's size; a running count-down
+// and its seconds go on in the next call.
+int rebuild_for_new_size(const CountDown& count_down) {
+    if (count_down.running) {
+        menu_state.resumed_seconds = count_down.seconds_left;
+        menu_state.resumed_second = count_down.last_second;
     }
+    return menu_result::rebuild;
 }
 
 }  // namespace
@@ -178,10 +199,17 @@ std::int16_t menu_loop(std::int16_t slot_count) {
     count_down.running = settings.auto_run_seconds != 0 && slot_0_selectable(slot_count);
     count_down.seconds_left = settings.auto_run_seconds != 0 ? settings.auto_run_seconds : 10;
     count_down.last_second = dos_now().second;
+    const bool resumed = menu_state.resumed_seconds >= 0 && count_down.running && menu_state.last_key == -1;
+    if (resumed) {
+        count_down.seconds_left = menu_state.resumed_seconds;
+        count_down.last_second = menu_state.resumed_second;
+    }
+    menu_state.resumed_seconds = -1;
 
     if (slot_count > 0) draw_entry_mark(menu_state.current_slot, menu_state.current_column, 1);
     if (menu_state.last_key == -1) {
         write_count_down_field("\x1b[47m**\x1b[m");
+        if (resumed) write_count_down_seconds(count_down.seconds_left);
         draw_clock(0);
     } else {
         stop_count_down(count_down);
@@ -191,6 +219,7 @@ std::int16_t menu_loop(std::int16_t slot_count) {
     for (;;) {
         update_count_down(count_down);
         if (count_down.running && count_down.seconds_left <= 0) return 0;
+        if (screen_size_changed()) return rebuild_for_new_size(count_down);
         if (key_pending() == 0) continue;
 
         const int key_code = get_key();

@@ -5,7 +5,13 @@
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 
-void clear_screen() { screen_clear(machine.screen); }
+// A cleared screen takes on the rows the terminal offers now.
+void clear_screen() {
+    if (machine.terminal_rows != 0) machine.screen.rows = machine.terminal_rows;
+    screen_clear(machine.screen);
+}
+
+bool screen_size_changed() { return machine.terminal_rows != 0 && machine.terminal_rows != machine.screen.rows; }
 void move_cursor(int column, int row) { screen_move_cursor(machine.screen, column, row); }
 int cursor_column() { return machine.screen.cursor_column; }
 int cursor_row() { return machine.screen.cursor_row; }

@@ -8,11 +8,13 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -40,15 +42,38 @@ struct DosFile {
 
 namespace {
 
-// Counts one file operation; true when this is the one that is to fail.
+// A number from the environment; 0 when it is not set.
+long number_from_environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::atol(value) : 0L;
+}
+
+// Counts one file operation; true when this is the one that is to fail. The
+// crash tests of the real binary name an operation before which the process
+// kills itself (VEMRO_TEST_KILL_AT) and one that fails (VEMRO_TEST_FAIL_AT).
 bool injected_fault(const char* operation, const char* path) {
+    static const long kill_at = number_from_environment("VEMRO_TEST_KILL_AT");
+    static const long fail_at = number_from_environment("VEMRO_TEST_FAIL_AT");
     FileFaults& faults = machine.faults;
     ++faults.operations;
+    if (faults.operations == kill_at) kill(getpid(), SIGKILL);
     if (faults.observe) faults.observe(operation, path);
-    return faults.fail_at != 0 && faults.operations == faults.fail_at;
+    return (faults.fail_at != 0 && faults.operations == faults.fail_at) || faults.operations == fail_at;
 }
 
 bool write_protected(int drive) { return machine.drives.read_only[drive]; }
+
+// A name with two host spellings: nothing that writes may pick one of them.
+bool ambiguous(const ResolvedPath& resolved) {
+    std::string first, second;
+    return host_name_clash(resolved, first, second);
+}
+
+// The permissions a file made from mode_source may have; 0666 without one.
+int permissions_from(const char* mode_source) {
+    const int source = mode_source ? dos_permissions(mode_source) : -1;
+    return source < 0 ? 0666 : permissions_no_wider(source, 0666);
+}
 
 // Opens a regular host file; anything else (a directory, a device, a pipe)
 // is refused without blocking on it.
@@ -70,18 +95,25 @@ DosFile* open_descriptor(int fd, int drive, bool writing, const char* path) {
     return file;
 }
 
-DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path) {
-    return open_descriptor(open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666), resolved.drive,
-                           writing, path);
+DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path, int permissions = 0666) {
+    return open_descriptor(open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(permissions)),
+                           resolved.drive, writing, path);
 }
 
-DosFile* open_for_writing(const char* path, int flags, const char* operation) {
+// Opens for writing; a file that stood already is narrowed to permissions
+// (never widened), a new one is created with them (and the umask).
+DosFile* open_for_writing(const char* path, int flags, const char* operation, int permissions = 0666) {
     if (injected_fault(operation, path)) return nullptr;
     if (overlay_active())
         return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
     ResolvedPath resolved;
-    if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive)) return nullptr;
-    return open_host(resolved, flags, true, path);
+    if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive) || ambiguous(resolved))
+        return nullptr;
+    DosFile* file = open_host(resolved, flags, true, path, permissions);
+    struct stat info;
+    if (file && fstat(file->fd, &info) == 0 && (info.st_mode & 0777 & ~static_cast<mode_t>(permissions)) != 0)
+        fchmod(file->fd, info.st_mode & 07777 & static_cast<mode_t>(permissions));  // narrowing is best effort
+    return file;
 }
 
 bool fill(DosFile* file) {
@@ -204,10 +236,12 @@ DosFile* dos_open_read(const char* path) {
     return open_host(resolved, O_RDONLY, false, path);
 }
 
-DosFile* dos_create(const char* path) { return open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC, "create"); }
+DosFile* dos_create(const char* path, const char* mode_source) {
+    return open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC, "create", permissions_from(mode_source));
+}
 
-DosFile* dos_open_append(const char* path) {
-    return open_for_writing(path, O_WRONLY | O_CREAT | O_APPEND, "append");
+DosFile* dos_open_append(const char* path, const char* mode_source) {
+    return open_for_writing(path, O_WRONLY | O_CREAT | O_APPEND, "append", permissions_from(mode_source));
 }
 
 bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
@@ -270,6 +304,7 @@ bool dos_rename(const char* from, const char* to) {
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive)) return false;
     if (target.exists) return false;  // MS-DOS refuses a name that exists, in any case
+    if (ambiguous(source)) return false;
     struct stat info;
     if (lstat(source.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     // No-replace keeps a target that appeared meanwhile; not every file system has it.
@@ -282,7 +317,8 @@ bool dos_delete(const char* path) {
     if (injected_fault("delete", path)) return false;
     if (overlay_active()) return overlay_delete(path);
     ResolvedPath resolved;
-    if (!resolve_dos_path(path, false, resolved) || write_protected(resolved.drive)) return false;
+    if (!resolve_dos_path(path, false, resolved) || write_protected(resolved.drive) || ambiguous(resolved))
+        return false;
     struct stat info;
     if (lstat(resolved.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     return unlink(resolved.host.c_str()) == 0;
@@ -296,3 +332,166 @@ bool dos_host_path(const char* path, std::string& host_path) {
     host_path = resolved.host;
     return true;
 }
+
+// Host additions for the boot switch.
+
+namespace {
+
+std::string directory_of(const std::string& host) {
+    const std::size_t slash = host.rfind('/');
+    return slash == std::string::npos ? std::string(".") : host.substr(0, slash);
+}
+
+bool fsync_path(const std::string& host, int flags) {
+    const int fd = open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0;
+    return close(fd) == 0 && flushed;
+}
+
+// A byte copy of from under scratch (its permissions and stamp kept), flushed
+// and then renamed to to; scratch is gone afterwards either way.
+bool copy_under(const std::string& from, const std::string& to, const std::string& scratch) {
+    struct stat info;
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = fstat(in, &info) == 0
+                        ? open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0666)
+                        : -1;
+    bool copied = out >= 0;
+    char buffer[8192];
+    while (copied) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        copied = write_all(out, buffer, static_cast<std::size_t>(got));
+    }
+    close(in);
+    if (out < 0) return false;
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    copied = copied && futimens(out, times) == 0 && fsync(out) == 0;
+    copied = close(out) == 0 && copied;
+    if (copied && renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    unlink(scratch.c_str());
+    return false;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+    const int x = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int y = open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = x >= 0 && y >= 0;
+    char left[4096], right[4096];
+    while (same) {
+        const ssize_t got = read(x, left, sizeof left);
+        if (got < 0 || static_cast<std::size_t>(got) > sizeof right) {
+            same = false;
+            break;
+        }
+        ssize_t other = 0;
+        while (other < got) {
+            const ssize_t more = read(y, right + other, static_cast<std::size_t>(got - other));
+            if (more <= 0) break;
+            other += more;
+        }
+        same = other == got && std::memcmp(left, right, static_cast<std::size_t>(got)) == 0;
+        if (got == 0) break;
+    }
+    if (same) same = read(y, right, 1) == 0;  // the second file has no more bytes
+    if (x >= 0) close(x);
+    if (y >= 0) close(y);
+    return same;
+}
+
+}  // namespace
+
+int dos_permissions(const char* path) {
+    if (overlay_active()) return overlay_permissions(path);
+    ResolvedPath resolved;
+    struct stat info;
+    if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int>(info.st_mode & 0666);
+}
+
+int permissions_no_wider(int source_a, int source_b) { return (source_a & source_b & 0066) | 0600; }
+
+DosFile* dos_create_new(const char* path, int permissions) {
+    return open_for_writing(path, O_WRONLY | O_CREAT | O_EXCL, "create", permissions);
+}
+
+bool dos_flush(DosFile* file) {
+    if (!file || !file->writing) return false;
+    if (injected_fault("flush", file->path.c_str())) return false;
+    return fsync(file->fd) == 0;
+}
+
+bool dos_flush_directory(const char* path) {
+    if (injected_fault("flush", path)) return false;
+    ResolvedPath resolved;
+    if (!resolve_dos_path(path, true, resolved)) return false;
+    return fsync_path(directory_of(resolved.host), O_RDONLY | O_DIRECTORY);
+}
+
+bool dos_keep_under(const char* from, const char* to, const char* scratch) {
+    if (injected_fault("link", from)) return false;
+    if (overlay_active()) return overlay_link(from, to);
+    ResolvedPath source, target, spare;
+    if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target) ||
+        !resolve_dos_path(scratch, true, spare))
+        return false;
+    if (source.drive != target.drive || write_protected(source.drive) || target.exists || spare.exists ||
+        ambiguous(source))
+        return false;
+    struct stat info;
+    if (lstat(source.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    static const bool no_links_anywhere = std::getenv("VEMRO_TEST_NO_LINKS") != nullptr;  // crash tests
+    if (!machine.drives.no_links[source.drive] && !no_links_anywhere) {
+        if (link(source.host.c_str(), target.host.c_str()) == 0) return true;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+    }
+    return copy_under(source.host, target.host, spare.host);
+}
+
+bool dos_replace(const char* from, const char* to) {
+    if (injected_fault("rename", from)) return false;
+    if (overlay_active()) return overlay_replace(from, to);
+    ResolvedPath source, target;
+    if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
+    if (source.drive != target.drive || write_protected(source.drive) || ambiguous(source) || ambiguous(target))
+        return false;
+    struct stat info;
+    if (lstat(source.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (target.exists && (lstat(target.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) return false;
+    return std::rename(source.host.c_str(), target.host.c_str()) == 0;
+}
+
+bool dos_same_contents(const char* a, const char* b) {
+    if (overlay_active()) return overlay_same_contents(a, b);
+    ResolvedPath first, second;
+    struct stat x, y;
+    if (!resolve_dos_path(a, false, first) || !resolve_dos_path(b, false, second) ||
+        stat(first.host.c_str(), &x) != 0 || stat(second.host.c_str(), &y) != 0 || !S_ISREG(x.st_mode) ||
+        !S_ISREG(y.st_mode))
+        return false;
+    if (x.st_dev == y.st_dev && x.st_ino == y.st_ino) return true;
+    return x.st_size == y.st_size && same_bytes(first.host, second.host);
+}
+
+bool dos_name_not_a_file(const char* path) {
+    if (overlay_lookup(path)) return false;
+    ResolvedPath resolved;
+    struct stat info;
+    return resolve_dos_path(path, true, resolved) && resolved.exists &&
+           (lstat(resolved.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode));
+}
+
+bool dos_name_clash(const char* path, std::string& first, std::string& second) {
+    ResolvedPath resolved;
+    return resolve_dos_path(path, true, resolved) && host_name_clash(resolved, first, second);
+}
+
+const char* dos_file_name(const DosFile* file) { return file ? file->path.c_str() : ""; }

@@ -25,8 +25,11 @@ bool dos_file_exists(const char* path);
 bool dos_find_file(const char* path, DosDirEntry* entry);
 
 DosFile* dos_open_read(const char* path);
-DosFile* dos_create(const char* path);       // create or truncate
-DosFile* dos_open_append(const char* path);  // created when missing
+// Create or truncate; append creates a missing file. With a mode source (an
+// MS-DOS path of the file the text comes from), the file is left no more
+// readable on the host than that file, and never more than the umask allows.
+DosFile* dos_create(const char* path, const char* mode_source = nullptr);
+DosFile* dos_open_append(const char* path, const char* mode_source = nullptr);
 // Reads a line as fgets does: at most size - 1 bytes, up to and including
 // "\n". False at the end of the file (or on a read error) with nothing read.
 bool dos_read_line(DosFile* file, char* buffer, std::size_t size);
@@ -44,6 +47,38 @@ bool dos_rename(const char* from, const char* to);
 bool dos_delete(const char* path);
 
 int dos_current_drive();  // 0 for A:
+
+// Host additions for a switch that a crash cannot spoil. A name that has two
+// host spellings in its directory is refused by every operation that writes
+// (create, rename, delete, and those below), so that neither spelling is
+// replaced or truncated for the other.
+
+// Host permission bits (0666 part) of a file; -1 when the path names none.
+int dos_permissions(const char* path);
+// The permissions a new file gets from sources of these permissions: read
+// and write for others and the group only where every source has them.
+int permissions_no_wider(int source_a, int source_b);
+// Creates a file that must not exist yet, with at most these permissions.
+DosFile* dos_create_new(const char* path, int permissions);
+// Flushes a written file to the disk (fsync).
+bool dos_flush(DosFile* file);
+// Flushes the directory that holds path, so its names reach the disk.
+bool dos_flush_directory(const char* path);
+// Puts the file from also under the name to (which must be new): a hard link
+// where the file system has them; elsewhere a byte copy (modes and stamp
+// kept) written under scratch, flushed, then renamed to to.
+bool dos_keep_under(const char* from, const char* to, const char* scratch);
+// Renames from to to, replacing a file that stands under to, in one step.
+bool dos_replace(const char* from, const char* to);
+// True when both paths name files with the same bytes (or the same file).
+bool dos_same_contents(const char* a, const char* b);
+// True when something other than a file (a directory, a device) has the name.
+bool dos_name_not_a_file(const char* path);
+// Two host files that are spellings of the last name of path (see above).
+bool dos_name_clash(const char* path, std::string& first, std::string& second);
+// The MS-DOS path an open file was opened by.
+const char* dos_file_name(const DosFile* file);
+
 
 // The host path an MS-DOS path names (for a file that need not exist yet:
 // its directory must). False when it names nothing on a mapped drive.

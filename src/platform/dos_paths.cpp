@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,24 @@ bool dos_names_match(const char* a, const char* b) {
             if (a[i] == 0) return true;
         }
     }
+}
+
+bool host_name_clash(const ResolvedPath& resolved, std::string& first, std::string& second) {
+    const std::size_t slash = resolved.host.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string dir = resolved.host.substr(0, slash);
+    const std::string name = resolved.host.substr(slash + 1);
+    DIR* stream = opendir(dir.c_str());
+    if (!stream) return false;
+    std::vector<std::string> spellings;
+    while (dirent* entry = readdir(stream))
+        if (dos_names_match(entry->d_name, name.c_str())) spellings.emplace_back(entry->d_name);
+    closedir(stream);
+    if (spellings.size() < 2) return false;
+    std::sort(spellings.begin(), spellings.end());
+    first = dir + "/" + spellings[0];
+    second = dir + "/" + spellings[1];
+    return true;
 }
 
 int dos_path_drive(const char* path) {

@@ -19,6 +19,11 @@ struct ResolvedPath {
 // directory must); otherwise it must. False when it names nothing usable.
 bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved);
 
+// Two host names in the directory of a resolved path that are both spellings
+// of its last name (names that differ only in case): true with the two host
+// paths, in byte order.
+bool host_name_clash(const ResolvedPath& resolved, std::string& first, std::string& second);
+
 // MS-DOS name comparison: ASCII letters without regard to case, the second
 // byte of a Shift-JIS character exactly.
 bool dos_names_match(const char* a, const char* b);

@@ -7,6 +7,7 @@
 void push_key(KeyEvent key) {
     constexpr int capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
     if (machine.key_count >= capacity) return;  // a full buffer drops the key, as the BIOS does
+    if (key.value == 0) return;  // no key: key_waiting could never report it, and it would block the queue
     machine.keys[machine.key_count++] = key;
 }
 
@@ -21,8 +22,19 @@ std::uint16_t read_key() {
     return key.value;
 }
 
+namespace {
+
+// An idle poll lets a fixed time pass, or sleeps up to the clock's next
+// second, the next moment the clock or the count-down can show anything new.
+int idle_wait_ms() {
+    if (machine.idle_poll_ms > 0) return machine.idle_poll_ms;
+    return 1000 - static_cast<int>(machine_local_ms() % 1000);
+}
+
+}  // namespace
+
 std::uint16_t key_waiting() {
-    if (machine.key_count == 0) machine_pump(machine.idle_poll_ms);
+    if (machine.key_count == 0) machine_pump(idle_wait_ms());
     return machine.key_count > 0 ? machine.keys[0].value : 0;
 }
 

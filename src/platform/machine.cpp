@@ -40,7 +40,7 @@ void end_program(const ProgramEnd& end) {
         machine.hooks.end(end);
         std::abort();  // an end hook must not return
     }
-    const std::string& record = machine.standard_error_record;
+    const std::string record = machine.standard_error_record + machine.host_notes;
     if (!record.empty() && std::fwrite(record.data(), 1, record.size(), stderr) != record.size()) {
         // Nothing more can be done about a failing standard error on the way out.
     }
@@ -54,6 +54,10 @@ void delay_ms(int milliseconds) {
     const std::int64_t target = machine_local_ms() + milliseconds;
     for (std::int64_t now = machine_local_ms(); now < target; now = machine_local_ms())
         machine_pump(static_cast<int>(target - now));
+}
+
+void suspend_program() {
+    if (machine.hooks.suspend) machine.hooks.suspend();
 }
 
 void sound_on(int hertz) {

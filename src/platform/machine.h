@@ -50,6 +50,9 @@ struct Hooks {
     // Replaces the process by the host program (already resolved); returns
     // only when it could not be started.
     void (*replace)(const std::string& host_program, const ProgramEnd& end) = nullptr;
+    // Stops the program until the user's shell continues it (Ctrl-Z), with
+    // the terminal handed back meanwhile.
+    void (*suspend)() = nullptr;
     // Ends the run; must not return.
     void (*end)(const ProgramEnd& end) = nullptr;
 };
@@ -57,6 +60,7 @@ struct Hooks {
 struct DriveMap {
     std::string root[26];    // host directory of each drive; empty: not mapped
     bool read_only[26] = {};
+    bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
 };
 
@@ -67,7 +71,8 @@ struct FileFaults {
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
     // Told of every counted operation: "read", "create", "append", "write",
-    // "close", "rename" or "delete", and the MS-DOS path it concerns.
+    // "close", "rename", "delete", "flush" or "link", and the MS-DOS path it
+    // concerns.
     void (*observe)(const char* operation, const char* path) = nullptr;
 };
 
@@ -98,7 +103,12 @@ struct Machine {
 
     std::int64_t date_offset_ms = 0;  // "setting the system date" moves only this
 
-    int idle_poll_ms = 10;        // how long key_waiting lets pass when no key waits
+    // How long key_waiting lets pass when no key waits; 0: until the clock's
+    // next second, when the clock and the count-down can change.
+    int idle_poll_ms = 10;
+    // The rows the terminal offers the screen (25 to 100), taken on at the
+    // screen's next clear; 0 while nothing sets them.
+    int terminal_rows = 0;
     bool run_commands = true;     // false: command lines are only recorded (tests)
 
     DriveMap drives;
@@ -106,6 +116,9 @@ struct Machine {
     std::string program_path;          // the program's own path as MS-DOS gives it
     std::vector<std::string> ran;      // command lines run, as the program gave them
     std::string standard_error_record; // what the program wrote to standard error lately
+    // Explanations for the host user in English (UTF-8 lines), written to the
+    // real standard error after the terminal is given back.
+    std::string host_notes;
 
     Hooks hooks;
 };
@@ -114,6 +127,10 @@ extern Machine machine;
 
 // Ends the run through the attached hook.
 [[noreturn]] void end_program(const ProgramEnd& end);
+
+// Stops the program until the user's shell continues it, where the host has
+// job control; does nothing elsewhere.
+void suspend_program();
 
 // Pushes a key value (the bridge and the test machine call this).
 void push_key(KeyEvent key);

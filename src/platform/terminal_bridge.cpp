@@ -50,10 +50,22 @@ void install_resize_handler() {
     sigaction(SIGWINCH, &action, nullptr);
 }
 
+// The screen's rows for a terminal of the given rows: as many as it has,
+// within what the program lays out.
+int screen_rows_for(int rows) {
+    if (rows < min_screen_rows) return min_screen_rows;
+    return rows > max_screen_rows ? max_screen_rows : rows;
+}
+
+// The text screen takes on the new rows at its next clear, when the program
+// lays the screen out anew.
 void take_new_size() {
     resized = 0;
     int columns = 0, rows = 0;
-    if (terminal_size(columns, rows)) resize_term(rows, columns);
+    if (terminal_size(columns, rows)) {
+        resize_term(rows, columns);
+        machine.terminal_rows = screen_rows_for(rows);
+    }
     terminal_draw_invalidate();
 }
 
@@ -116,24 +128,76 @@ void carry_screen_over() {
     }
 }
 
-// An escape with a key right behind it is Alt with that key.
-HostKey next_host_key(int result, wint_t c) {
-    HostKey key{static_cast<int>(c), result == KEY_CODE_YES, false};
-    if (!key.is_code && c == 27) {
-        wint_t after = 0;
-        const int after_result = get_wch(&after);
-        if (after_result != ERR) key = HostKey{static_cast<int>(after), after_result == KEY_CODE_YES, true};
-    }
-    return key;
+KeyDecoder decoder;
+std::int64_t held_since_ms = 0;  // when the decoder began to hold an unfinished sequence
+
+// How long an ESC waits for the rest of a sequence (ESCDELAY, as for other
+// full-screen programs).
+int escape_delay_ms() {
+    static const int delay = [] {
+        const char* text = std::getenv("ESCDELAY");
+        const int value = text != nullptr ? std::atoi(text) : 0;
+        return value > 0 && value < 10'000 ? value : 25;
+    }();
+    return delay;
 }
 
-// Reads every key that waits into the keyboard.
-void read_waiting_keys() {
-    wint_t c = 0;
-    for (int result = get_wch(&c); result != ERR; result = get_wch(&c)) {
-        KeyEvent event;
-        if (terminal_key_value(next_host_key(result, c), event)) push_key(event);
+void queue_keys(const std::vector<KeyEvent>& keys) {
+    for (const KeyEvent& key : keys) push_key(key);
+}
+
+// Reads what waits on the terminal and queues its keys.
+void read_terminal_keys() {
+    unsigned char bytes[256];
+    const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (length == 0) raise(SIGHUP);  // the terminal is gone
+    if (length <= 0) return;
+    const bool was_holding = decoder.held_length > 0;
+    std::vector<KeyEvent> keys;
+    decode_keys(decoder, bytes, static_cast<std::size_t>(length), keys);
+    queue_keys(keys);
+    if (decoder.held_length > 0 && !was_holding) held_since_ms = terminal_steady_ms();
+}
+
+// An unfinished sequence that waited out the escape delay is taken as typed.
+void finish_held_keys() {
+    if (decoder.held_length == 0 || terminal_steady_ms() - held_since_ms < escape_delay_ms()) return;
+    std::vector<KeyEvent> keys;
+    decode_keys_timed_out(decoder, keys);
+    queue_keys(keys);
+}
+
+// The longest the pump may sleep: what it was asked for, cut short when a
+// held sequence or a bell falls due before.
+int sleep_limit_ms(int wait_ms) {
+    int limit = wait_ms;
+    auto cut = [&](std::int64_t ms) {
+        const int due = ms < 0 ? 0 : static_cast<int>(ms);
+        if (limit < 0 || due < limit) limit = due;
+    };
+    if (decoder.held_length > 0) cut(held_since_ms + escape_delay_ms() - terminal_steady_ms());
+    const std::int64_t bell = terminal_draw_bell_due_ms();
+    if (bell >= 0) cut(bell - terminal_steady_ms());
+    return limit;
+}
+
+// Sleeps until input, a resize or the time limit (< 0: no limit). A resize
+// that comes just before the sleep still ends it: SIGWINCH stays blocked
+// from the check until the sleep lets it in.
+bool wait_for_input(int limit_ms) {
+    sigset_t winch, before;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &winch, &before);
+    int ready = 0;
+    if (!resized) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        timespec limit{limit_ms / 1000, static_cast<long>(limit_ms % 1000) * 1'000'000L};
+        ready = ppoll(&input, 1, limit_ms < 0 ? nullptr : &limit, &before);
+        if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready > 0;
 }
 
 }  // namespace
@@ -183,9 +247,9 @@ bool terminal_start(std::string& error) {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    machine.screen.rows = LINES < max_screen_rows ? LINES : max_screen_rows;
+    typeahead(-1);  // keys are read by the bridge, not the library: a waiting key must not cut a refresh short
+    machine.screen.rows = machine.terminal_rows = screen_rows_for(LINES);
+    machine.idle_poll_ms = 0;  // an idle poll sleeps until a key or the clock's next second
     terminal_draw_begin();
     return true;
 }
@@ -196,18 +260,17 @@ void terminal_attach_hooks() {
     machine.hooks.hand_over_terminal = terminal_hand_over;
     machine.hooks.take_back_terminal = terminal_take_back;
     machine.hooks.replace = terminal_replace;
+    machine.hooks.suspend = terminal_suspend;
     machine.hooks.end = terminal_end;
 }
 
-// Every read ends when the library has nothing left, so whatever has not
-// been read yet is still waiting on the terminal itself: one poll tells.
+// The terminal is brought up to date, then the pump sleeps in the kernel
+// until a key, a resize or the end of the wait.
 void terminal_pump(int wait_ms) {
     if (!program_has_it) return;
     bring_terminal_up_to_date();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, wait_ms < 0 ? -1 : wait_ms);
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
-    if (ready > 0) read_waiting_keys();
+    if (wait_for_input(sleep_limit_ms(wait_ms))) read_terminal_keys();
+    finish_held_keys();
     if (resized) bring_terminal_up_to_date();
 }
 
@@ -226,7 +289,6 @@ void terminal_hand_over() {
 void terminal_take_back() {
     if (!started || program_has_it) return;
     reset_prog_mode();
-    keypad(stdscr, TRUE);  // the child left the cursor keys in their normal mode
     program_has_it = true;
     terminal_signals_set_held(true);
     terminal_draw_invalidate();
@@ -240,14 +302,31 @@ void terminal_replace(const std::string& host_program, const ProgramEnd& end) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const bool had_it = program_has_it;
-    give_terminal_away();
+    terminal_hand_over();
     execv(host_program.c_str(), argv.data());
     if (had_it) terminal_take_back();
 }
 
+// Stops the program as the shell's job control does with Ctrl-Z, with the
+// terminal given back meanwhile; `fg` continues it and the screen is drawn
+// anew. Without job control (an orphaned process group) the stop is ignored
+// and the program goes on at once.
+void terminal_suspend() {
+    if (!program_has_it) return;
+    bring_terminal_up_to_date();
+    give_terminal_away();
+    struct sigaction stop{}, before{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &before);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &before, nullptr);
+    terminal_take_back();
+}
+
 void terminal_end(const ProgramEnd& end) {
     give_terminal_away();
-    const std::string text = terminal_text_utf8(machine.standard_error_record);
+    const std::string text = terminal_text_utf8(machine.standard_error_record) + machine.host_notes;
     const char* bytes = text.data();
     std::size_t left = text.size();
     while (left > 0) {

@@ -13,7 +13,7 @@
 bool terminal_shift_held();
 
 // Takes the terminal on standard input and output and sets
-// machine.screen.rows from its size. False with a message in error when
+// machine.screen.rows from its size (25 to 100). False with a message in error when
 // there is no terminal or it is smaller than 80 x 25.
 bool terminal_start(std::string& error);
 
@@ -27,4 +27,5 @@ void terminal_output_tick();
 void terminal_hand_over();
 void terminal_take_back();
 void terminal_replace(const std::string& host_program, const ProgramEnd& end);
+void terminal_suspend();
 [[noreturn]] void terminal_end(const ProgramEnd& end);

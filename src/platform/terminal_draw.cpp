@@ -18,6 +18,7 @@ struct ShownCursor {
 
 Cell shown[max_screen_rows][screen_columns];
 bool shown_valid = false;
+int shown_rows = 0;           // the screen's rows when shown was filled
 ShownCursor shown_cursor;
 int cursor_mode = -1;         // what curs_set was last given
 bool too_small_shown = false;
@@ -154,10 +155,18 @@ void terminal_draw_invalidate() {
 
 std::int64_t terminal_draw_last_ms() { return last_update_ms; }
 
+std::int64_t terminal_draw_bell_due_ms() {
+    return machine.screen.bells == bells_rung ? -1 : last_bell_ms + bell_interval_ms;
+}
+
 void terminal_draw_update() {
     const std::int64_t now = terminal_steady_ms();
     last_update_ms = now;
     ring_new_bells(now);
+    if (shown_rows != machine.screen.rows) {  // a screen laid out for another size
+        terminal_draw_invalidate();
+        shown_rows = machine.screen.rows;
+    }
     if (!terminal_big_enough()) {
         show_too_small();
         return;

@@ -15,6 +15,9 @@ void terminal_draw_update();
 // Forgets what the terminal shows, so the next update clears it and draws
 // everything (after a child program used the terminal, or a resize).
 void terminal_draw_invalidate();
+// When a bell written but not rung yet may ring (steady milliseconds); -1
+// when none waits.
+std::int64_t terminal_draw_bell_due_ms();
 // Milliseconds of a steady clock when the terminal was last brought up to date.
 std::int64_t terminal_draw_last_ms();
 std::int64_t terminal_steady_ms();

@@ -107,11 +107,11 @@ std::string terminal_text_utf8(const std::string& shift_jis) {
         const unsigned char byte = static_cast<unsigned char>(shift_jis[i]);
         if (byte == 27) {
             i = skip_escape(shift_jis, i);
-        } else if (byte == '\n' || byte == '\t') {
+        } else if (byte == '\n' || byte == '\t' || byte == '\a') {
             out.push_back(static_cast<char>(byte));
             ++i;
         } else if (byte < 0x20 || byte == 0x7F) {
-            ++i;  // BEL, CR and other control codes mean nothing here
+            ++i;  // CR and other control codes mean nothing here
         } else if (is_lead_byte(byte) && i + 1 < shift_jis.size()) {
             const auto trail = static_cast<unsigned char>(shift_jis[i + 1]);
             append_utf8(out, terminal_glyph(static_cast<std::uint16_t>(byte << 8 | trail)));

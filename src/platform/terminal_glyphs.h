@@ -16,6 +16,6 @@ char32_t terminal_glyph(std::uint16_t code);
 // Appends a character as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 
-// Shift-JIS text as UTF-8 for the host's standard error: escape sequences,
-// BEL and CR are left out, line feeds and tabs kept.
+// Shift-JIS text as UTF-8 for the host's standard error: escape sequences
+// and CR are left out, line feeds, tabs and the bell kept.
 std::string terminal_text_utf8(const std::string& shift_jis);

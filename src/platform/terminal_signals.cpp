@@ -16,8 +16,12 @@ char reset_sequence[256] = "";
 std::size_t reset_length = 0;
 volatile sig_atomic_t held = 0;
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
-                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process, but SIGKILL; the
+// real-time signals follow below.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
+                                  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2,  SIGALRM,
+                                  SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,   SIGSTKFLT,
+                                  SIGIO};
 
 // A crash by stack overflow needs a stack of its own for the handler.
 char handler_stack[64 * 1024];
@@ -72,6 +76,8 @@ void terminal_signals_install() {
     action.sa_flags = SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        sigaction(signal_number, &action, nullptr);
 }
 
 void terminal_signals_set_held(bool now_held) { held = now_held; }

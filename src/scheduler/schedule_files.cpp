@@ -91,7 +91,13 @@ std::int16_t write_schedule_file(const char* path) {
         if (name[record.day] == nullptr) name[record.day] = record.name;
     }
 
-    DosFile* file = dos_create(path);
+    // The names come from HOLIDAY.DAT beside it: no more readable than that.
+    int directory = 0;
+    for (int i = 0; path[i] != '\0'; ++i)
+        if (path[i] == '\\' || path[i] == ':') directory = i + 1;
+    char holidays[160];
+    format_text(holidays, "%.*sHOLIDAY.DAT", directory, path);
+    DosFile* file = dos_create(path, holidays);
     if (file == nullptr) return 1;
     bool written = true;
     for (int day = 1; day <= days && written; ++day) {

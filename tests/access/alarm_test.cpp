@@ -33,12 +33,18 @@ TEST(Alarm, BuiltInFillsTheScreenWithRedWordsAndRingsReadingNoKey) {
     script_player.output_budget = 20'000;  // the alarm never ends by itself
     m.keys({press(keys::escape), press(keys::enter), press('Q')});
     const std::uint64_t bells_before = machine.screen.bells;
+    const std::int64_t start_ms = script_player.now_ms;
 
     const ProgramEnd end = run_alarm();
     EXPECT_EQ(end.how, EndKind::budget);
-    EXPECT_EQ(script_player.next, 0u);  // no key was ever asked for
-    EXPECT_EQ(machine.key_count, 0);
-    EXPECT_GT(machine.screen.bells - bells_before, 1000u);
+    EXPECT_FALSE(machine.any_key_read);  // the keys arrived and stay unread
+    EXPECT_EQ(machine.key_count, 3);
+    const std::uint64_t words = machine.screen.bells - bells_before;
+    EXPECT_GT(words, 1000u);
+    // It sleeps between the words, a few a second (in virtual time).
+    const std::int64_t ms_per_word = (script_player.now_ms - start_ms) / static_cast<std::int64_t>(words);
+    EXPECT_GE(ms_per_word, 100);
+    EXPECT_LE(ms_per_word, 500);
 
     const ScreenShot shot = m.screen();
     std::string full_row;

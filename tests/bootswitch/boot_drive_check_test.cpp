@@ -44,10 +44,11 @@ TEST(CheckBootDrive, DriveWithoutSystemShowsTheBoxAndEscGivesUp) {
         int rows;
         int free_space_mode;
         const char* mark;
+        const char* host_note;  // part of the English line for the host
     } cases[] = {
-        {"no IO.SYS", "A:", 25, 0, "[*]"},
-        {"not mapped", "C:", 30, 1, "[C]"},
-        {"directory gone", "B:", 25, 2, "[S]"},
+        {"no IO.SYS", "A:", 25, 0, "[*]", "/a; IO.SYS, the file looked for there (in any case of its name), is not in it"},
+        {"not mapped", "C:", 30, 1, "[C]", "vemro: boot drive C: is not in VEMRO_DRIVES (map it as C=/directory)"},
+        {"directory gone", "B:", 25, 2, "[S]", "/b; IO.SYS, the file looked for there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +70,8 @@ TEST(CheckBootDrive, DriveWithoutSystemShowsTheBoxAndEscGivesUp) {
         EXPECT_EQ(s.attribute_at(1, r - 6), 15 | 0x100);
         EXPECT_EQ(s.text(77, r - 9, 3), c.mark) << "the mode's own mark once the key is read";
         EXPECT_EQ(machine.screen.bells, 1u);
+        EXPECT_NE(machine.host_notes.find(c.host_note), std::string::npos) << machine.host_notes;
+        EXPECT_EQ(machine.host_notes.find("vemro: boot drive " + std::string(c.drive)), 0u) << machine.host_notes;
     }
 }
 
@@ -93,6 +96,7 @@ TEST(CheckBootDrive, AnyOtherKeyTriesAgain) {
     EXPECT_EQ(machine.screen.bells, 2u);
     EXPECT_EQ(machine.clicks, 2u);
     EXPECT_EQ(m.screen().text(1, 18, 56), box_line("A:")) << "the message stays in the free space";
+    EXPECT_EQ(machine.host_notes, "") << "found after all: nothing for the host";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bootswitch/dosbox_boot.h"
 #include "bootswitch/switch_setup.h"
 #include "support/test_machine.h"
 
@@ -17,22 +18,6 @@ const std::string definitions =
     "*Tools\nFILES=40\n@LOAD=DEV.SYS\n#@echo off\n"
     "ECHO LINE > MARKER.TXT\n@load=\\bat\\more.bat\n>>>\nabout\n<<<\n"
     "*End of File\n";
-
-// Boots the drive: mounts the drives, makes the boot drive current and runs
-// its AUTOEXEC.BAT (drive X in root/x). False when dosbox could not be run.
-bool boot_in_dosbox(const std::string& root, char boot_drive) {
-    const std::string home = root + "/home";
-    std::filesystem::create_directories(home);
-    std::string command = "HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox";
-    for (char d : {'A', 'B'}) {
-        const std::string dir = root + "/" + static_cast<char>(d - 'A' + 'a');
-        if (std::filesystem::is_directory(dir))
-            command += std::string(" -c 'mount ") + d + " \"" + dir + "\"'";
-    }
-    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + root +
-               "/dosbox.log' 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 struct RoundTrip {
     const char* name;

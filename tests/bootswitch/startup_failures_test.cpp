@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,12 @@ namespace {
 
 const std::string rename_failed = "\nファイル名の変更が出来ませんでした。(5)\n";
 const std::string create_failed = "\nファイルが作成できませんでした。(2)\n";
+const std::string delete_failed = "\nファイルが削除できませんでした。(3)\n";
 const std::string load_missing = "\n@LOAD=で指定されたファイルが見つかりませんでした。(6)\n";
 
 const std::string old_autoexec = "VEMRO\n";
 const std::string old_config = "FILES=20\n";
 const std::string definitions = "*A\nFILES=30\n#\nECHO A\n*End of File\n";
-
-struct Expected {
-    std::string path;
-    std::optional<std::string> text;  // nullopt: absent
-};
 
 void expect_fatal(const std::optional<ProgramEnd>& end, const std::string& message) {
     ASSERT_TRUE(end) << "the switch reported success";
@@ -29,21 +26,11 @@ void expect_fatal(const std::optional<ProgramEnd>& end, const std::string& messa
     EXPECT_EQ(machine.standard_error_record, message);
 }
 
-void expect_left(const InProcessMachine& m, const std::vector<Expected>& left) {
-    for (const Expected& e : left) {
-        SCOPED_TRACE(e.path);
-        EXPECT_EQ(file_present(m, e.path), e.text.has_value());
-        if (e.text) {
-            EXPECT_EQ(m.read_file(e.path), crlf(*e.text));
-        }
-    }
-}
-
 struct FailureCase {
     const char* name;
     std::function<void(InProcessMachine&)> arrange;  // after the pass is set up
     std::string message;
-    std::vector<Expected> left;
+    std::string note;  // what the host line names: code, MS-DOS name and reason
 };
 
 void both_start_up_files(InProcessMachine& m) {
@@ -53,30 +40,31 @@ void both_start_up_files(InProcessMachine& m) {
 
 std::vector<FailureCase> failure_cases() {
     return {
-        {"VEMRO_A.TMP left: nothing is changed",
+        {"VEMRO_A.TMP left by a switch whose boot never ran",
          [](InProcessMachine& m) {
              both_start_up_files(m);
              m.write_file("A:\\VEMRO_A.TMP", crlf("STALE\n"));
          },
-         rename_failed,
-         {{"A:\\AUTOEXEC.BAT", old_autoexec}, {"A:\\CONFIG.SYS", old_config}, {"A:\\VEMRO_A.TMP", "STALE\n"},
-          {"A:\\VEMRO_C.TMP", std::nullopt}, {"A:\\AUTO_RUN.BAT", std::nullopt}}},
-        {"VEMRO_C.TMP left: AUTOEXEC.BAT is already moved",
+         rename_failed, "fatal error 52: A:\\VEMRO_A.TMP (" /* host path */},
+        {"VEMRO_C.TMP left: stops before AUTOEXEC.BAT is touched",
          [](InProcessMachine& m) {
              both_start_up_files(m);
              m.write_file("A:\\VEMRO_C.TMP", crlf("STALE\n"));
          },
-         rename_failed,
-         {{"A:\\AUTOEXEC.BAT", std::nullopt}, {"A:\\VEMRO_A.TMP", old_autoexec}, {"A:\\CONFIG.SYS", old_config},
-          {"A:\\VEMRO_C.TMP", "STALE\n"}, {"A:\\AUTO_RUN.BAT", std::nullopt}}},
+         rename_failed, "an earlier switch is still pending; run `vemro --restore` to finish it"},
+        {"a switch killed after its AUTOEXEC.BAT was in place, where there was none before",
+         [](InProcessMachine& m) {
+             m.write_file("A:\\CONFIG.SYS", crlf(old_config));
+             m.write_file("A:\\VEMRO_C.TMP", crlf(old_config));  // kept, CONFIG.SYS not yet replaced
+             m.write_file("A:\\AUTOEXEC.BAT", crlf(hand_over("AUTO_RUN.BAT")));
+         },
+         rename_failed, "fatal error 52: A:\\VEMRO_C.TMP"},
         {"definition file missing",
          [](InProcessMachine& m) {
              both_start_up_files(m);
              copy_text(paths.definition_path, "A:\\NONE.DAT");
          },
-         create_failed,
-         {{"A:\\VEMRO_A.TMP", old_autoexec}, {"A:\\VEMRO_C.TMP", old_config}, {"A:\\AUTOEXEC.BAT", std::nullopt},
-          {"A:\\CONFIG.SYS", std::nullopt}, {"A:\\AUTO_RUN.BAT", std::nullopt}}},
+         create_failed, "fatal error 53: A:\\NONE.DAT"},
         {"restart batch cannot be created",
          [](InProcessMachine& m) {
              both_start_up_files(m);
@@ -85,9 +73,7 @@ std::vector<FailureCase> failure_cases() {
              copy_text(paths.restart_batch_path, "B:\\AUTO_RUN.BAT");
              machine.drives.read_only[1] = true;
          },
-         create_failed,
-         {{"A:\\VEMRO_A.TMP", old_autoexec}, {"A:\\VEMRO_C.TMP", old_config}, {"A:\\CONFIG.SYS", std::nullopt},
-          {"B:\\AUTO_RUN.BAT", std::nullopt}}},
+         create_failed, "fatal error 53: B:\\VEMRO_NR.TMP"},
         {"CONFIG.SYS cannot be created",
          [](InProcessMachine& m) {
              m.write_file("B:\\VEMRO.DAT", crlf(definitions));
@@ -95,33 +81,45 @@ std::vector<FailureCase> failure_cases() {
              copy_text(paths.restart_batch_path, "B:\\AUTO_RUN.BAT");
              machine.drives.read_only[0] = true;
          },
-         create_failed,
-         {{"B:\\AUTO_RUN.BAT", batch_head(false, false)}, {"A:\\CONFIG.SYS", std::nullopt},
-          {"A:\\AUTOEXEC.BAT", std::nullopt}}},
+         create_failed, "fatal error 53: A:\\VEMRO_NC.TMP"},
         {"full disk: a write that fails is not a finished switch",
          [](InProcessMachine& m) {
              both_start_up_files(m);
              machine.faults.write_limit = 20;
          },
-         create_failed, {{"A:\\VEMRO_A.TMP", old_autoexec}, {"A:\\AUTOEXEC.BAT", std::nullopt}}},
-        {"@LOAD file missing",
+         create_failed, "cannot write (is the disk full?); the drive is as it was before the switch"},
+        {"@LOAD file missing, after lines that would have been written",
          [](InProcessMachine& m) {
+             both_start_up_files(m);
              m.write_file("A:\\VEMRO.DAT", crlf("*A\nFILES=30\n@LOAD=NONE.SYS\nBUFFERS=9\n#\n*End of File\n"));
          },
-         load_missing, {{"A:\\CONFIG.SYS", "FILES=30\n"}, {"A:\\AUTOEXEC.BAT", std::nullopt}}},
+         load_missing, "fatal error 55: NONE.SYS ("},
+        {"an AUTO_RUN.BAT that is a directory",
+         [](InProcessMachine& m) {
+             both_start_up_files(m);
+             std::filesystem::create_directories(m.root + "/a/AUTO_RUN.BAT");
+         },
+         create_failed, "fatal error 53: AUTO_RUN.BAT"},
     };
 }
 
+// Whatever fails, it fails before the first change or is undone: every file
+// of every drive is byte for byte as before, and no file is new.
 TEST(WriteStartupFilesFailure, EachEndsWithItsMessageAndLeavesTheDriveAsItWas) {
     for (const FailureCase& c : failure_cases()) {
         SCOPED_TRACE(c.name);
         InProcessMachine m;
         set_up_pass();
         m.write_file("A:\\VEMRO.DAT", crlf(definitions));
+        m.write_file("B:\\KEEP.TXT", "kept");
+        machine.drives.root[1] = m.root + "/b";
         choose_drive(0, 0);
         c.arrange(m);
+        const auto before = drive_files(m);
         expect_fatal(switch_entry(0), c.message);
-        expect_left(m, c.left);
+        EXPECT_EQ(drive_files(m), before);
+        EXPECT_NE(machine.host_notes.find(c.note), std::string::npos) << machine.host_notes;
+        EXPECT_EQ(machine.host_notes.rfind("vemro: fatal error ", 0), 0u) << machine.host_notes;
     }
 }
 
@@ -157,54 +155,87 @@ TEST(WriteStartupFilesFailure, LoadLinesThatNameNoUsableFile) {
     }
 }
 
-// Whatever single file operation fails, the switch either ends with a fatal
-// error or leaves exactly the files of a switch without failures (a failed
-// close of a file that was only read loses nothing): a switch is never
-// reported as done with a file cut short. Among the failures is the create
-// of the hand-over AUTOEXEC.BAT after the restart batch is complete.
-TEST(WriteStartupFilesFailure, AnyFailedFileOperationIsFatalOrHarmless) {
-    auto arrange = [](InProcessMachine& m) {
-        set_up_pass();
-        m.write_file("A:\\VEMRO.DAT", crlf("*A\nFILES=30\n@LOAD=DRV.SYS\n#\nECHO A\n*End of File\n"));
-        m.write_file("A:\\DRV.SYS", crlf("DEVICE=D.SYS\n"));
-        both_start_up_files(m);
-        choose_drive(0, 0);
-    };
-    const char* written[] = {"A:\\AUTOEXEC.BAT", "A:\\CONFIG.SYS", "A:\\AUTO_RUN.BAT", "A:\\VEMRO_A.TMP",
-                             "A:\\VEMRO_C.TMP"};
-    long operations = 0;
-    std::vector<std::string> clean;
-    {
-        InProcessMachine m;
-        arrange(m);
-        ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record;
-        operations = machine.faults.operations;
-        for (const char* path : written) clean.push_back(m.read_file(path));
-    }
-    ASSERT_GT(operations, 10);
+// Whatever single file operation fails (creates, writes, flushes, closes,
+// links, renames, deletes), the switch either leaves exactly the files of a
+// switch without failures or ends with its fatal error and the drive byte
+// for byte as it was: there is no third state. Also with a drive that has no
+// hard links, where the previous files are copied.
+TEST(WriteStartupFilesFailure, AnyFailedFileOperationIsCompleteOrUndone) {
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "hard links" : "no hard links");
+        auto arrange = [links](InProcessMachine& m) {
+            set_up_pass();
+            m.write_file("A:\\VEMRO.DAT", crlf("*A\nFILES=30\n@LOAD=DRV.SYS\n#\nECHO A\n*End of File\n"));
+            m.write_file("A:\\DRV.SYS", crlf("DEVICE=D.SYS\n"));
+            m.write_file("A:\\AUTO_RUN.BAT", crlf("ECHO EARLIER SWITCH\n"));
+            both_start_up_files(m);
+            machine.drives.no_links[0] = !links;
+            choose_drive(0, 0);
+        };
+        long operations = 0;
+        std::map<std::string, std::string> complete;
+        {
+            InProcessMachine m;
+            arrange(m);
+            ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record;
+            operations = machine.faults.operations;
+            complete = drive_files(m);
+        }
+        ASSERT_GT(operations, 10);
 
-    const std::string complete_batch = batch_head(true, true) + closing_label + "ECHO A\n\n";
-    bool autoexec_create_seen = false;
-    for (long n = 1; n <= operations; ++n) {
-        SCOPED_TRACE("operation " + std::to_string(n));
-        InProcessMachine m;
-        arrange(m);
-        machine.faults.fail_at = n;
-        const auto end = switch_entry(0);
-        if (!end) {
-            for (std::size_t i = 0; i < clean.size(); ++i) EXPECT_EQ(m.read_file(written[i]), clean[i]) << written[i];
-            continue;
+        std::map<std::string, int> failed_kinds;  // message to count
+        for (long n = 1; n <= operations; ++n) {
+            SCOPED_TRACE("operation " + std::to_string(n));
+            InProcessMachine m;
+            arrange(m);
+            const auto before = drive_files(m);
+            machine.faults.fail_at = n;
+            const auto end = switch_entry(0);
+            if (!end) {
+                EXPECT_EQ(drive_files(m), complete);
+                continue;
+            }
+            EXPECT_EQ(end->status, 1);
+            const std::string& message = machine.standard_error_record;
+            EXPECT_TRUE(message == rename_failed || message == create_failed || message == load_missing ||
+                        message == delete_failed)
+                << message;
+            ++failed_kinds[message];
+            EXPECT_EQ(drive_files(m), before);
         }
-        EXPECT_EQ(end->status, 1);
-        const std::string& message = machine.standard_error_record;
-        EXPECT_TRUE(message == rename_failed || message == create_failed || message == load_missing) << message;
-        if (m.read_file("A:\\AUTO_RUN.BAT") == crlf(complete_batch) && !file_present(m, "A:\\AUTOEXEC.BAT")) {
-            autoexec_create_seen = true;
-            EXPECT_EQ(message, create_failed);
-            EXPECT_EQ(m.read_file("A:\\CONFIG.SYS"), crlf("FILES=30\nDEVICE=D.SYS\n"));
-        }
+        for (const std::string* m : {&rename_failed, &create_failed, &load_missing, &delete_failed})
+            EXPECT_GT(failed_kinds[*m], 0) << *m;
     }
-    EXPECT_TRUE(autoexec_create_seen);
 }
 
 }  // namespace
+
+// What a killed switch left while the user's files were still live: copies
+// of them under the .TMP names and temporaries. The next switch removes them
+// and switches as if they had never been there.
+TEST(WriteStartupFilesLeftovers, AKilledSwitchLeavesNothingTheNextOneMinds) {
+    auto arrange = [](InProcessMachine& m, bool leftovers) {
+        set_up_pass();
+        m.write_file("A:\\VEMRO.DAT", crlf(definitions));
+        both_start_up_files(m);
+        m.write_file("A:\\AUTO_RUN.BAT", crlf("ECHO EARLIER\n"));
+        if (leftovers) {
+            m.write_file("A:\\VEMRO_A.TMP", crlf(old_autoexec));
+            m.write_file("A:\\VEMRO_C.TMP", crlf(old_config));
+            for (const char* name : {"VEMRO_NA.TMP", "VEMRO_NC.TMP", "VEMRO_NR.TMP", "VEMRO_KA.TMP", "VEMRO_OR.TMP"})
+                m.write_file(std::string("A:\\") + name, "cut sh");
+        }
+        choose_drive(0, 0);
+    };
+    std::map<std::string, std::string> clean;
+    {
+        InProcessMachine m;
+        arrange(m, false);
+        ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record;
+        clean = drive_files(m);
+    }
+    InProcessMachine m;
+    arrange(m, true);
+    ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record << machine.host_notes;
+    EXPECT_EQ(drive_files(m), clean);
+}

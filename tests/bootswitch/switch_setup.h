@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -64,4 +67,18 @@ inline std::string host_file(const InProcessMachine& m, std::string dos_path) {
 }
 inline bool file_present(const InProcessMachine& m, const std::string& dos_path) {
     return std::filesystem::is_regular_file(host_file(m, dos_path));
+}
+
+// Every file under the machine's drives, by host path below the tree, with
+// its bytes: a failed switch must leave exactly this.
+inline std::map<std::string, std::string> drive_files(const InProcessMachine& m) {
+    std::map<std::string, std::string> files;
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(m.root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = entry.path().string();
+        std::ifstream in(path, std::ios::binary);
+        files[path.substr(m.root.size())] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
 }

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/terminal_lib.sh"
 # A rebooter that records what it got, and a file that cannot be run.
 add_programs() {
-    printf '#!/bin/sh\nstty -g > %s/rebooter.stty\necho "$@" > %s/rebooter.args\n' "$work" "$work" > "$work/a/REBOOT.SH"
+    printf '#!/bin/sh\nstty -g > %s/rebooter.stty\necho "$@" > %s/rebooter.args\necho "REBOOTING $1"\n' "$work" "$work" > "$work/a/REBOOT.SH"
     printf 'not a program\n' > "$work/a/BROKEN.EXE"
     chmod +x "$work/a/REBOOT.SH" "$work/a/BROKEN.EXE"
 }
@@ -38,7 +38,9 @@ check_ended quit 1
 # whole menu is drawn again.
 start_menu shell SHELL="$work/child.sh" --
 tm send-keys -t shell F8
-wait_for_text shell "ＶEMRO" && [ -s "$work/child.stty" ] || fail "shell: the menu did not come back after the child"
+for _ in $(seq 100); do [ -s "$work/child.stty" ] && break; sleep 0.1; done
+[ -s "$work/child.stty" ] || fail "shell: the child did not run"
+wait_for_text shell "ＶEMRO" || fail "shell: the menu did not come back after the child"
 cmp -s "$work/shell.before" "$work/child.stty" || fail "shell: the child did not get the terminal's normal settings"
 tm capture-pane -p -t shell | grep -q CHILD-RAN && fail "shell: the child's output is still on the menu screen"
 tm send-keys -t shell Escape
@@ -48,9 +50,31 @@ start_run usage -- '/?'
 wait_for_text usage "Usage: VEMRO" || fail "usage: no usage text on the screen"
 tm send-keys -t usage Enter
 check_ended usage 1
-grep -q "Usage: VEMRO" "$work/usage.err" && grep -q "データファイルパス名" "$work/usage.err" ||
-    fail "usage: standard error: $(cat "$work/usage.err")"
-grep -q $'[\e\a\r]' "$work/usage.err" && fail "usage: escape, BEL or CR on standard error"
+# Standard error holds the usage text byte for byte, its bell first.
+{
+    printf '\aVEMRO.EXE v1.90  (09.01)'
+    cat <<'USAGE'
+
+Usage: VEMRO { /option... }
+ option:
+    D=[dirname(ｶﾚﾝﾄ)]   #データファイルパス名
+    R=[filename(内蔵)]  #リブータプログラム名
+    T=[0,1~1000(15)]    #自動実行時間(0=OFF)
+    L                   #ログセーブする
+    P=[0|(1)|2]         #パスワードモード
+    M=[1~7(3)]          #マークカラー
+    C=[1~7(7)]          #カーソルカラー
+    W=[filename(内蔵)]  #警報プログラム名
+    E=[filename]        #終了時実行付加プログラム名
+    K                   #リターンキーのみを許可する
+    S=[(0)|1|2]         #フリースペースモード
+    A=[1~7(7)]          #スケジューラカラー
+    F                   #高速起動ファイルを作成しない
+    O                   #CONFIG.SYSをAUTO_RUN.BATに出力する
+USAGE
+} > "$work/usage.expected"
+cmp -s "$work/usage.expected" "$work/usage.err" ||
+    fail "usage: standard error differs: $(diff <(od -c "$work/usage.expected") <(od -c "$work/usage.err") | head -8)"
 
 # A chosen configuration without a rebooter resets the processor: status 0.
 start_menu reset
@@ -66,6 +90,12 @@ tm send-keys -t rebooter A
 check_ended rebooter 0
 cmp -s "$work/rebooter.before" "$work/rebooter.stty" || fail "rebooter: it did not get the terminal's normal settings"
 [ "$(cat "$work/rebooter.args" 2>/dev/null)" = "A:" ] || fail "rebooter: arguments $(cat "$work/rebooter.args" 2>/dev/null)"
+# It prints on the screen the program left, in the free space under the
+# separator marked R (30 rows: the separator at row 21, the cursor at 23).
+screen=$(tm capture-pane -p -t rebooter)
+sed -n 3p <<< "$screen" | grep -q "テスト構成" || fail "rebooter: the menu's screen is gone: $screen"
+sed -n 21p <<< "$screen" | grep -q '─\[R\]─$' || fail "rebooter: no separator marked R at row 21: $screen"
+[ "$(sed -n 23p <<< "$screen")" = "REBOOTING A:" ] || fail "rebooter: its output is not at row 23: $screen"
 
 # A rebooter that cannot be started: the terminal is taken back, then the
 # fatal error ends the program.

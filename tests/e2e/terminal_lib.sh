@@ -78,6 +78,19 @@ wait_for_no_text() {
     return 1
 }
 
+# wait_for_row NAME ROW [--] REGEX: true once row ROW of the pane (from 1,
+# trailing blanks cut) matches the extended REGEX.
+wait_for_row() {
+    local name=$1 row=$2
+    shift 2
+    [ "$1" = "--" ] && shift
+    for _ in $(seq 100); do
+        tm capture-pane -p -t "$name" 2>/dev/null | sed -n "${row}p" | grep -qE -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_for_end NAME: true once the run has ended and the pane recorded it.
 wait_for_end() {
     for _ in $(seq 100); do

@@ -247,3 +247,23 @@ TEST_F(MenuKeysTest, ModeKeyCyclesTheFreeSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+int suspends = 0;
+void count_suspend() { ++suspends; }
+
+// Ctrl-Z hands the program to the host's job control and the menu goes on
+// where it was, its count-down stopped (back in the menu the user decides).
+TEST_F(MenuKeysTest, CtrlZSuspendsAndTheMenuGoesOnWithTheCountDownStopped) {
+    settings.auto_run_seconds = 15;
+    suspends = 0;
+    machine.hooks.suspend = count_suspend;
+    const ScreenShot shot = screen_after({wait_ms(500), press(keys::ch(26)), wait_ms(20'000)});
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(shot.text(77, 1, 2), "--") << shot.dump();
+    EXPECT_EQ(shot.attribute_at(3, 3), 526);  // A still highlighted, and not chosen
+    EXPECT_EQ(end_.status, 1);
+}
+
+}  // namespace

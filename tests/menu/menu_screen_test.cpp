@@ -216,3 +216,50 @@ TEST(MenuClock, FirstMidnightRedrawsTheCalendar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal grows and shrinks while the menu waits: each change lays the
+// screen out anew for its rows, and the count-down goes on counting.
+TEST(MenuResize, EachSizeGetsItsLayoutAndTheCountDownGoesOn) {
+    const RunResult run = run_scenario(with_definitions(
+        two_configurations,
+        {wait_ms(2500), resize_terminal(30), wait_ms(1000), snap("30"), resize_terminal(40), wait_ms(1000),
+         snap("40"), resize_terminal(25), wait_ms(1000), snap("25"), wait_ms(20'000), press(keys::escape)}));
+    ASSERT_FALSE(run.crashed) << run.signal;
+    const struct {
+        const char* name;
+        int rows;
+        const char* field;  // 08:03:09.000 start: 15 s less the seconds gone
+    } cases[] = {{"30", 30, "12"}, {"40", 40, "11"}, {"25", 25, "10"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(run.snapshots.count(c.name), 1u) << c.name;
+        const ScreenShot& shot = run.snapshots.at(c.name);
+        EXPECT_EQ(shot.rows, c.rows) << c.name;
+        EXPECT_EQ(field(run, c.name), c.field) << c.name;
+        EXPECT_EQ(shot.text(3, 3, 7), "A:Alpha") << c.name << "\n" << shot.dump();
+        EXPECT_EQ(shot.attribute_at(3, 3), 526) << c.name;
+        EXPECT_EQ(shot.row(c.rows - 9), line_pieces(76) + "[*]" + line_pieces(1)) << c.name << "\n" << shot.dump();
+        EXPECT_EQ(shot.text(1, c.rows, 10), blanks(4) + " MODE ") << c.name << "\n" << shot.dump();
+        EXPECT_EQ(shot.row(c.rows - 1), blanks(80)) << c.name;
+    }
+    // The count-down ran out once, 15 s after the start, and chose slot A.
+    ASSERT_EQ(run.ran.size(), 1u);
+    EXPECT_NE(run.ran[0].find("echo alpha"), std::string::npos);
+}
+
+TEST(MenuResize, TheHighlightedSlotAndAStoppedCountDownStay) {
+    const RunResult run = run_scenario(with_definitions(
+        two_configurations, {wait_ms(500), press(keys::right), wait_ms(500), resize_terminal(32), wait_ms(500),
+                             snap("32"), press(keys::escape)}));
+    ASSERT_EQ(run.snapshots.count("32"), 1u);
+    const ScreenShot& shot = run.snapshots.at("32");
+    EXPECT_EQ(shot.rows, 32);
+    EXPECT_EQ(field(run, "32"), "--");
+    EXPECT_EQ(shot.attribute_at(38, 3), 526) << shot.dump();  // B
+    EXPECT_EQ(shot.attribute_at(3, 3), 14);
+    EXPECT_EQ(shot.row(23), line_pieces(76) + "[*]" + line_pieces(1)) << shot.dump();
+    EXPECT_EQ(run.end.status, 1);
+}
+
+}  // namespace

@@ -327,3 +327,101 @@ TEST(DosFiles, AFullDiskTakesWhatFitsThenFails) {
     EXPECT_EQ(TempDrives::get(a / "FULL.TXT"), "abc\r\ndef");
     EXPECT_EQ(machine.faults.write_limit, 0);
 }
+
+// A name with two host spellings is refused by everything that writes, so
+// neither file is truncated, replaced or removed for the other; reading
+// still finds the exact spelling.
+TEST(DosFiles, TwoSpellingsOfANameAreRefusedForWriting) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "CONFIG.SYS", "upper");
+    TempDrives::put(a / "config.sys", "lower");
+    TempDrives::put(a / "NEW.SYS", "new");
+    std::string first, second;
+    ASSERT_TRUE(dos_name_clash("Config.Sys", first, second));
+    EXPECT_EQ(first, (a / "CONFIG.SYS").string());
+    EXPECT_EQ(second, (a / "config.sys").string());
+    EXPECT_FALSE(dos_name_clash("NEW.SYS", first, second));
+
+    EXPECT_EQ(dos_create("CONFIG.SYS"), nullptr);
+    EXPECT_EQ(dos_open_append("config.sys"), nullptr);
+    EXPECT_FALSE(dos_delete("CONFIG.SYS"));
+    EXPECT_FALSE(dos_rename("config.sys", "OTHER.SYS"));
+    EXPECT_FALSE(dos_replace("NEW.SYS", "CONFIG.SYS"));
+    EXPECT_FALSE(dos_keep_under("CONFIG.SYS", "KEPT.SYS", "SCRATCH.SYS"));
+    EXPECT_EQ(TempDrives::get(a / "CONFIG.SYS"), "upper");
+    EXPECT_EQ(TempDrives::get(a / "config.sys"), "lower");
+    EXPECT_EQ(TempDrives::get(a / "NEW.SYS"), "new");
+    EXPECT_EQ(read_lines("CONFIG.SYS", 16), std::vector<std::string>{"upper"});
+}
+
+// Keeping a file under a second name: a hard link, or where the drive has
+// none a copy with the same bytes, mode and stamp; the scratch name is gone
+// afterwards. Replacing takes the place of a file in one step.
+TEST(DosFiles, KeepsAFileUnderASecondNameAndReplacesInOneStep) {
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "hard links" : "no hard links");
+        TempDrives drives;
+        fs::path a = drives.map('A');
+        machine.drives.no_links[0] = !links;
+        TempDrives::put(a / "AUTOEXEC.BAT", std::string("bytes\r\nas\nthey are\x1a"));
+        fs::permissions(a / "AUTOEXEC.BAT", fs::perms::owner_read | fs::perms::owner_write);
+        struct stat before;
+        ASSERT_EQ(::stat((a / "AUTOEXEC.BAT").c_str(), &before), 0);
+        ASSERT_TRUE(dos_keep_under("AUTOEXEC.BAT", "VEMRO_A.TMP", "VEMRO_KA.TMP"));
+        EXPECT_FALSE(dos_keep_under("AUTOEXEC.BAT", "VEMRO_A.TMP", "VEMRO_KA.TMP"));  // the name is taken
+        struct stat kept;
+        ASSERT_EQ(::stat((a / "VEMRO_A.TMP").c_str(), &kept), 0);
+        EXPECT_EQ(TempDrives::get(a / "VEMRO_A.TMP"), TempDrives::get(a / "AUTOEXEC.BAT"));
+        EXPECT_EQ(kept.st_ino == before.st_ino, links);
+        EXPECT_EQ(kept.st_mode, before.st_mode);
+        EXPECT_EQ(kept.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_FALSE(fs::exists(a / "VEMRO_KA.TMP"));
+        EXPECT_TRUE(dos_same_contents("AUTOEXEC.BAT", "VEMRO_A.TMP"));
+
+        TempDrives::put(a / "VEMRO_NA.TMP", "new");
+        EXPECT_FALSE(dos_same_contents("AUTOEXEC.BAT", "VEMRO_NA.TMP"));
+        ASSERT_TRUE(dos_replace("VEMRO_NA.TMP", "autoexec.bat"));
+        EXPECT_EQ(TempDrives::get(a / "AUTOEXEC.BAT"), "new");  // the spelling that stood
+        EXPECT_FALSE(fs::exists(a / "VEMRO_NA.TMP"));
+        EXPECT_EQ(TempDrives::get(a / "VEMRO_A.TMP"), std::string("bytes\r\nas\nthey are\x1a"));
+        ASSERT_TRUE(dos_replace("VEMRO_A.TMP", "NOTHING.BAT"));  // a new name is fine too
+        EXPECT_EQ(TempDrives::get(a / "NOTHING.BAT"), std::string("bytes\r\nas\nthey are\x1a"));
+    }
+}
+
+// A create with a mode source is no more readable than the source, and
+// narrows a file that stood already; a new file may have no more than the
+// permissions given.
+TEST(DosFiles, CreatedFilesAreNoMoreReadableThanTheirModeSource) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    TempDrives::put(a / "PRIVATE.DAT", "secret");
+    fs::permissions(a / "PRIVATE.DAT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TempDrives::put(a / "OLD.FST", "wide");
+    fs::permissions(a / "OLD.FST", fs::perms(0644));
+    auto mode = [&](const char* name) { return static_cast<int>(fs::status(a / name).permissions()) & 0777; };
+    const mode_t saved = ::umask(0);
+    for (const char* name : {"NEW.FST", "OLD.FST"}) {
+        DosFile* file = dos_create(name, "PRIVATE.DAT");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(dos_close(file));
+        EXPECT_EQ(mode(name), 0640) << name;
+    }
+    DosFile* log = dos_open_append("NEW.LOG", "PRIVATE.DAT");
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(dos_close(log));
+    EXPECT_EQ(mode("NEW.LOG"), 0640);
+    DosFile* plain = dos_create("PLAIN.TXT");  // no source: the umask alone
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(dos_close(plain));
+    EXPECT_EQ(mode("PLAIN.TXT"), 0666);
+    DosFile* fresh = dos_create_new("FRESH.TMP", permissions_no_wider(0640, 0604));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(dos_flush(fresh));
+    EXPECT_TRUE(dos_close(fresh));
+    EXPECT_EQ(mode("FRESH.TMP"), 0600);
+    EXPECT_EQ(dos_create_new("fresh.tmp", 0600), nullptr);  // it exists, in any case
+    ::umask(saved);
+    EXPECT_TRUE(dos_flush_directory("A:\\FRESH.TMP"));
+}

@@ -15,7 +15,7 @@
 namespace switch_faults {
 
 inline const std::string previous_config = crlf("FILES=20\nDEVICE=HIMEM.SYS\n");
-inline const std::string previous_autoexec = crlf("PATH A:\\DOS\nVEMRO\n");
+inline const std::string previous_autoexec = crlf("PATH A:\\DOS\nECHO USER > USERRAN.TXT\nVEMRO\n");
 
 // Choosing A runs the whole switch with the log on and the CONFIG part
 // listed in the restart batch, so both @LOAD files are read. With a rebuild
@@ -44,6 +44,7 @@ inline Scenario switch_scenario(bool rebuild_first = false) {
     s.files["A:\\IO.SYS"] = "system";
     s.files["A:\\CONFIG.SYS"] = previous_config;
     s.files["A:\\AUTOEXEC.BAT"] = previous_autoexec;
+    s.files["A:\\AUTO_RUN.BAT"] = crlf(":======  VEMRO ReStartUp BAT  ======:\nECHO EARLIER\n");
     s.files["B:\\KEEP.TXT"] = crlf("another drive\n");
     s.args = {"/L", "/O"};
     if (rebuild_first) s.script = {press(keys::ins), wait_ms(100)};
@@ -76,6 +77,14 @@ inline std::map<std::string, std::string> files_in(const std::string& dir) {
         ::closedir(d);
     }
     return files;
+}
+
+// A failed switch leaves every file of the tree as it was, the fast-start
+// file (written before the switch) and the log aside, and makes no new one.
+inline void expect_drive_as_before(const Scenario& s, const RunResult& r, const std::string& label) {
+    for (const auto& [path, bytes] : s.files) EXPECT_EQ(r.file(path), bytes) << label << ": " << path;
+    for (const auto& [name, bytes] : files_in(r.root + "/a"))
+        EXPECT_TRUE(s.files.count("A:\\" + name) || name == "VEMRO.FST") << label << ": new file " << name;
 }
 
 // The previous start-up files are on the drive under their own names or

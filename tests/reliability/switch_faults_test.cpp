@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bootswitch/dosbox_boot.h"
 #include "platform/dos_clock.h"
 #include "support/test_machine.h"
 #include "switch_drive_state.h"
@@ -19,6 +20,7 @@ namespace {
 
 const char* fatal_message(int code) {
     switch (code) {
+        case 51: return "\nファイルが削除できませんでした。(3)\n";
         case 52: return "\nファイル名の変更が出来ませんでした。(5)\n";
         case 53: return "\nファイルが作成できませんでした。(2)\n";
         case 54: return "\nデータファイルが見つかりませんでした。(1)\n";
@@ -39,15 +41,16 @@ int expected_code(const std::vector<std::string>& trace, std::size_t n) {
     const std::string& op = trace[n - 1];
     const std::string kind = op.substr(0, op.find(' '));
     const std::string path = op.substr(op.find(' ') + 1);
-    if (kind == "rename") return 52;
     if (path == "A:\\VEMRO.DAT") return 0;        // the option block, beside the program: defaults instead
     if (path == "VEMRO.DAT") {
         if (kind == "close") return 0;             // a file only read loses nothing
-        return definition_reads == 1 ? 54 : 53;    // the reader; the switch
+        return definition_reads == 1 ? 54 : 53;    // the reader; the switch's check and its copy
     }
     if (path == "LOADC.SYS" || path == "LOADA.BAT") return kind == "read" ? 55 : 0;
     if (path == "VEMRO.FST" || path == "VEMRO.LOG") return 0;  // a cache and a log never stop a switch
-    return 53;                                     // the restart batch, CONFIG.SYS, AUTOEXEC.BAT
+    if (kind == "rename" || kind == "link") return 52;         // keeping a previous file, replacing a live one
+    if (kind == "delete") return 51;                           // the previous restart batch, kept for an undo
+    return 53;                                     // creating, writing, flushing and closing the new files
 }
 
 void expect_outcome(const RunResult& r, int code, const std::map<std::string, std::string>& reference,
@@ -62,6 +65,11 @@ void expect_outcome(const RunResult& r, int code, const std::map<std::string, st
         EXPECT_EQ(r.end.how, EndKind::exit) << label;
         EXPECT_EQ(r.end.status, 1) << label;
         EXPECT_EQ(r.standard_error, fatal_message(code)) << label;
+        // The switch's own failures explain themselves to the host.
+        if (code != 54) {
+            EXPECT_EQ(r.host_notes.rfind("vemro: fatal error " + std::to_string(code) + ": ", 0), 0u)
+                << label << ": " << r.host_notes;
+        }
     }
 }
 
@@ -83,6 +91,12 @@ std::string without_stamp(const std::string& fast_start) {
     const std::size_t first = fast_start.find('\n');
     const std::size_t second = first == std::string::npos ? first : fast_start.find('\n', first + 1);
     return second == std::string::npos ? fast_start : fast_start.substr(second + 1);
+}
+
+// A dosbox boot of the tree runs the user's own AUTOEXEC.BAT.
+void expect_user_boot(const RunResult& r, const std::string& label) {
+    ASSERT_TRUE(boot_in_dosbox(r.root, 'A')) << label << ": see " << r.root << "/dosbox.log";
+    EXPECT_TRUE(r.exists("A:\\USERRAN.TXT")) << label;
 }
 
 struct Reference {
@@ -139,13 +153,16 @@ TEST(SwitchUnderFaults, EveryFailingFileOperationEndsWithItsCodeAndLosesNothing)
             const int code = expected_code(ref.trace, static_cast<std::size_t>(n));
             expect_outcome(r, code, ref.files, label);
             expect_nothing_lost(s, r, label);
+            if (code != 0) expect_drive_as_before(s, r, label);
+            // The next boot after the first failure of each kind starts the user's files.
+            if (code != 0 && outcomes[code] == 0) expect_user_boot(r, label);
             ++outcomes[code];
         }
         EXPECT_EQ(static_cast<std::size_t>(n - 1), ref.trace.size()) << run;
         // Every kind of ending was reached by some fault point.
-        for (int code : {0, 52, 53, 54, 55}) EXPECT_GT(outcomes[code], 0) << run << " " << code;
-        std::printf("[ fault points ] %s: %ld tried: %d completed, %d x 52, %d x 53, %d x 54, %d x 55\n", run, n - 1,
-                    outcomes[0], outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
+        for (int code : {0, 51, 52, 53, 54, 55}) EXPECT_GT(outcomes[code], 0) << run << " " << code;
+        std::printf("[ fault points ] %s: %ld tried: %d completed, %d x 51, %d x 52, %d x 53, %d x 54, %d x 55\n",
+                    run, n - 1, outcomes[0], outcomes[51], outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
         tried += n - 1;
     }
     EXPECT_GT(tried, 100);
@@ -170,6 +187,8 @@ TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
         const long fits = needed_but_stamp + static_cast<long>(stamp_lines_size(r));
         expect_outcome(r, limit >= fits ? 0 : 53, ref.files, label);
         expect_nothing_lost(s, r, label);
+        if (limit < fits) expect_drive_as_before(s, r, label);
+        if (limit == needed - 1) expect_user_boot(r, label);  // the disk full at the very last byte
         // A fast-start file is whole or empty, never cut: a cut one could pass
         // for current. Its stamp lines follow the definition file's own time.
         const std::string fast_start = r.file("A:\\VEMRO.FST");
@@ -177,13 +196,14 @@ TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
     }
 }
 
-TEST(SwitchUnderFaults, WriteProtectedDriveEndsWith52Or53AndChangesNothing) {
+TEST(SwitchUnderFaults, WriteProtectedDriveEndsWith53AndChangesNothing) {
     struct Case {
         const char* name;
         bool autoexec, config;
         int code;
     };
-    for (const Case& c : {Case{"both start-up files", true, true, 52}, Case{"CONFIG.SYS only", false, true, 52},
+    // The new files are created first, before anything else changes.
+    for (const Case& c : {Case{"both start-up files", true, true, 53}, Case{"CONFIG.SYS only", false, true, 53},
                           Case{"no start-up files", false, false, 53}}) {
         Scenario s = switch_scenario();
         if (!c.autoexec) s.files.erase("A:\\AUTOEXEC.BAT");

@@ -35,6 +35,9 @@ void deliver_due_steps() {
                 p.shift = step.value != 0;
                 machine.shift_now = p.shift;
                 break;
+            case ScriptStep::resize:
+                machine.terminal_rows = step.value;
+                break;
         }
     }
 }

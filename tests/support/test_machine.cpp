@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bootswitch/switch_journal.h"
 #include "common/shift_jis.h"
 #include "control/main_driver.h"
 #include "control/program_state.h"
@@ -41,6 +42,9 @@ ScriptStep press_shifted(char c) { return ScriptStep{ScriptStep::key, keys::ch(c
 ScriptStep wait_ms(std::int64_t ms) { return ScriptStep{ScriptStep::wait, 0, false, ms, {}}; }
 ScriptStep snap(const std::string& name) { return ScriptStep{ScriptStep::snapshot, 0, false, 0, name}; }
 ScriptStep measure(const std::string& name) { return ScriptStep{ScriptStep::measure, 0, false, 0, name}; }
+ScriptStep resize_terminal(int rows) {
+    return ScriptStep{ScriptStep::resize, static_cast<std::uint16_t>(rows), false, 0, {}};
+}
 std::vector<ScriptStep> type_text(const std::string& text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(press(c));
@@ -534,6 +538,7 @@ constexpr const char* child_flag = "--vemro-scenario-child";
         out.shot(shot);
     }
     out.text(machine.standard_error_record);
+    out.text(machine.host_notes);
     out.number(static_cast<std::int64_t>(machine.ran.size()));
     for (const std::string& r : machine.ran) out.text(r);
     out.number(static_cast<std::int64_t>(machine.screen.bells));
@@ -628,6 +633,7 @@ RunResult run_scenario(const Scenario& scenario) {
         result.snapshots[name] = in.shot();
     }
     result.standard_error = in.text();
+    result.host_notes = in.text();
     for (std::int64_t n = in.number(); n > 0; --n) result.ran.push_back(in.text());
     result.bells = static_cast<std::uint64_t>(in.number());
     result.clicks = static_cast<std::uint64_t>(in.number());
@@ -674,6 +680,7 @@ void reset_program_records() {
     holiday_table = HolidayTable{};
     day_marks = DayMarks{};
     calendar_state = CalendarState{};
+    switch_journal = SwitchJournal{};
 }
 
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {

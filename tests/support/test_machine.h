@@ -25,8 +25,8 @@ extern const std::uint16_t ins, help, up, down, left, right, enter, escape, tab,
 }  // namespace keys
 
 struct ScriptStep {
-    enum Kind { key, wait, snapshot, shift, measure } kind = key;
-    std::uint16_t value = 0;  // key: the key value; shift: 1 held, 0 released
+    enum Kind { key, wait, snapshot, shift, measure, resize } kind = key;
+    std::uint16_t value = 0;  // key: the key value; shift: 1 held, 0 released; resize: the terminal's rows
     bool shift_held = false;  // key: SHIFT held with it
     std::int64_t ms = 0;      // wait
     std::string name;         // snapshot, measure
@@ -39,6 +39,7 @@ ScriptStep press_shifted(char c);
 ScriptStep wait_ms(std::int64_t ms);
 ScriptStep snap(const std::string& name);
 ScriptStep measure(const std::string& name);  // records the run's Usage under this name
+ScriptStep resize_terminal(int rows);         // the terminal now offers this many rows
 std::vector<ScriptStep> type_text(const std::string& text);  // one press per character
 
 // A screen as the test sees it.
@@ -102,6 +103,7 @@ struct RunResult {
     ScreenShot screen;                           // at the end
     std::map<std::string, ScreenShot> snapshots;
     std::string standard_error;                  // everything written to standard error
+    std::string host_notes;                      // the English lines for the host after it
     std::vector<std::string> ran;                // command lines run, as given
     std::uint64_t bells = 0;
     std::uint64_t clicks = 0;

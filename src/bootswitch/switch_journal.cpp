@@ -1,0 +1,97 @@
+// The journal of a switch and its undo.
+#include "bootswitch/switch_journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "bootswitch/fatal_error.h"
+#include "common/bounded_text.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "platform/terminal_glyphs.h"
+
+SwitchJournal switch_journal;
+
+namespace {
+
+// The name in the same directory as path ("A:\X\AUTO_RUN.BAT" gives
+// "A:\X\" + name).
+void sibling(char (&out)[128], const char* path, const char* name) {
+    const char* rest = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;
+    format_text(out, "%.*s%s", static_cast<int>(rest - path), path, name);
+}
+
+void start_file(SwitchedFile& file, const char* live, const char* kept, const char* fresh, const char* scratch) {
+    file = SwitchedFile{};
+    copy_text(file.live, live);
+    sibling(file.kept, live, kept);
+    sibling(file.fresh, live, fresh);
+    sibling(file.scratch, live, scratch);
+}
+
+// Gives the live name its previous file back. The kept file stays until
+// every live name is back: while the hand-over AUTOEXEC.BAT stands, the
+// restart batch needs VEMRO_C.TMP and VEMRO_A.TMP, so CONFIG.SYS gets a
+// second link (or copy) of VEMRO_C.TMP, not VEMRO_C.TMP itself.
+bool put_back(SwitchedFile& file) {
+    if (!file.replaced) return true;
+    const bool back = file.existed ? dos_keep_under(file.kept, file.fresh, file.scratch) &&
+                                         dos_replace(file.fresh, file.live)
+                                   : dos_delete(file.live);
+    if (back) file.replaced = false;
+    return back;
+}
+
+// Removes what the switch added beside the live names.
+void remove_added(SwitchedFile& file) {
+    if (file.kept_done) static_cast<void>(dos_delete(file.kept));
+    if (file.created) static_cast<void>(dos_delete(file.fresh));
+    file.kept_done = file.created = false;
+}
+
+std::string host_path_of(const char* dos_path) {
+    std::string host;
+    return dos_host_path(dos_path, host) ? host : std::string("no host file");
+}
+
+}  // namespace
+
+void start_switch_journal(const char* batch, const char* config, const char* autoexec) {
+    switch_journal = SwitchJournal{};
+    switch_journal.active = true;
+    start_file(switch_journal.files[batch_file], batch, "VEMRO_OR.TMP", "VEMRO_NR.TMP", "VEMRO_KR.TMP");
+    start_file(switch_journal.files[config_file], config, "VEMRO_C.TMP", "VEMRO_NC.TMP", "VEMRO_KC.TMP");
+    start_file(switch_journal.files[autoexec_file], autoexec, "VEMRO_A.TMP", "VEMRO_NA.TMP", "VEMRO_KA.TMP");
+}
+
+bool undo_switch() {
+    if (!switch_journal.active) return true;
+    switch_journal.active = false;
+    SwitchedFile* files = switch_journal.files;
+    // The live names in the reverse of the order of replacing. Should one
+    // not come back, the drive stays as it is: each state on the way boots,
+    // and the next boot or switch finishes what is left.
+    for (SwitchFileKind kind : {config_file, autoexec_file, batch_file})
+        if (!put_back(files[kind])) return false;
+    for (SwitchedFile& file : switch_journal.files) remove_added(file);
+    return true;
+}
+
+void switch_failed(int code, const char* dos_path, const char* reason) {
+    const int error = errno;
+    std::string note = "vemro: fatal error " + std::to_string(code) + ": " + terminal_text_utf8(dos_path);
+    if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
+    note += std::string(": ") + reason;
+    if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
+    const bool started = switch_journal.active;
+    if (undo_switch()) {
+        if (started) note += "; the drive is as it was before the switch";
+    } else {
+        note += "; the drive could not be put back: the next boot finishes the switch";
+    }
+    machine.host_notes += note + "\n";
+    fatal_error(code);
+}

@@ -1,0 +1,47 @@
+// What a switch has changed on the drives so far, so that a failure can put
+// every file back as it was before the program ends with its fatal code.
+//
+// Each of the three start-up files (the restart batch, CONFIG.SYS and
+// AUTOEXEC.BAT) goes through the same steps: its new text is written under a
+// temporary name beside it (VEMRO_NR.TMP, VEMRO_NC.TMP, VEMRO_NA.TMP); the
+// previous file is kept under a second name (VEMRO_OR.TMP for the batch, and
+// VEMRO_C.TMP and VEMRO_A.TMP, which the restart batch renames back); the
+// temporary then replaces the live name. Where the file system has no hard
+// links the kept copy is written under VEMRO_KR.TMP, VEMRO_KC.TMP or
+// VEMRO_KA.TMP first. Every VEMRO_??.TMP name is thus a temporary of a switch
+// that the next switch removes; VEMRO_A.TMP and VEMRO_C.TMP are not.
+#pragma once
+
+enum SwitchFileKind { batch_file, config_file, autoexec_file, switch_file_kinds };
+
+struct SwitchedFile {
+    char live[128];     // the name the file has at boot
+    char kept[128];     // the previous file, kept
+    char fresh[128];    // the new text, until it replaces the live name
+    char scratch[128];  // a copy of the previous file, where links are missing
+    bool existed = false;   // a previous file stood under the live name
+    bool created = false;   // fresh exists
+    bool kept_done = false; // kept exists
+    bool replaced = false;  // fresh has become the live name
+};
+
+struct SwitchJournal {
+    bool active = false;
+    SwitchedFile files[switch_file_kinds];
+    int source_permissions = 0666;  // of every file whose text the new files hold
+};
+
+extern SwitchJournal switch_journal;
+
+// Starts a journal for the files at these names (live, then the directory
+// prefix each temporary is made in).
+void start_switch_journal(const char* batch, const char* config, const char* autoexec);
+
+// Puts back everything the journal records, last change first; false when a
+// live name could not be given back (the drive is then left in a state that
+// boots into the switch).
+bool undo_switch();
+
+// Ends a switch that failed: the drive is put back, one English line for the
+// host says what failed where and why, and fatal_error ends the program.
+[[noreturn]] void switch_failed(int code, const char* dos_path, const char* reason);
