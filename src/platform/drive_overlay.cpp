@@ -35,8 +35,7 @@ bool name_of(const char* path, Name& name) {
     if (!resolve_dos_path(path, true, name.resolved)) return false;
     name.key = name.resolved.host;
     const std::size_t slash = name.key.rfind('/');
-    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.key.size(); ++i)
-        name.key[i] = upper_ascii(name.key[i]);
+    upper_case_text(name.key.data() + (slash == std::string::npos ? 0 : slash + 1));  // second bytes kept
     return true;
 }
 
