@@ -1,4 +1,4 @@
-#include "platform/terminal_draw.h"
+#include "terminal/terminal_draw.h"
 
 #include <time.h>
 #include <wchar.h>
@@ -7,7 +7,7 @@
 
 #include "common/bounded_text.h"
 #include "platform/machine.h"
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace {
 
