@@ -7,26 +7,18 @@
 
 #include "common/bounded_text.h"
 #include "platform/machine.h"
+#include "terminal/bell_limiter.h"
+#include "terminal/screen_diff.h"
 #include "terminal/terminal_glyphs.h"
 
 namespace {
 
-struct ShownCursor {
-    int column = 0, row = 0;
-    bool visible = true;
-};
-
-Cell shown[max_screen_rows][screen_columns];
-bool shown_valid = false;
+ShownScreen shown;
 int shown_rows = 0;           // the screen's rows when shown was filled
-ShownCursor shown_cursor;
 int cursor_mode = -1;         // what curs_set was last given
 bool too_small_shown = false;
-std::uint64_t bells_rung = 0;
-std::int64_t last_bell_ms = -1000;
+BellLimiter bell;
 std::int64_t last_update_ms = 0;
-
-constexpr std::int64_t bell_interval_ms = 200;
 
 // Colour pairs 1 to 8 hold the screen's colours on black, by curses colour.
 short colour_pair(std::uint16_t attribute) {
@@ -50,49 +42,25 @@ void put_glyph(int line, int column, char32_t glyph, std::uint16_t attribute) {
     mvadd_wch(line, column, &cell);  // the bottom-right cell reports an error it does not have
 }
 
-// Draws cell c (0-based) of a screen row. A double-byte character is drawn
-// from its left cell and covers the right one; a glyph that the terminal
-// shows narrow gets a blank beside it, so the columns stay in place.
-void draw_cell(int line, const Cell* row, int c) {
-    const Cell& cell = row[c];
-    const bool pair_left = cell.kind == CellKind::wide_left && c + 1 < screen_columns &&
-                           row[c + 1].kind == CellKind::wide_right && row[c + 1].code == cell.code;
-    const bool pair_right = cell.kind == CellKind::wide_right && c > 0 && row[c - 1].kind == CellKind::wide_left &&
-                            row[c - 1].code == cell.code;
-    if (pair_right) return;
-    if (cell.kind != CellKind::single && !pair_left) {  // half a character: blank
-        put_glyph(line, c, U' ', cell.attribute);
-        return;
+// Draws a run. A glyph that the terminal shows narrow in a double-byte
+// character's place gets a blank beside it, so the columns stay in place;
+// one that it shows wide in a single column becomes '?'.
+void draw_run(const DrawRun& run) {
+    const int line = run.row - 1;
+    int column = run.column - 1;
+    for (std::size_t i = 0; i < run.bytes.size();) {
+        std::uint16_t code = 0;
+        const int columns = run_next_character(run.bytes, i, code);
+        const char32_t glyph = terminal_glyph(code);
+        const int width = wcwidth(static_cast<wchar_t>(glyph));
+        if (columns == 2 && width == 2) {
+            put_glyph(line, column, glyph, run.attribute);
+        } else {
+            put_glyph(line, column, width == 1 ? glyph : U'?', run.attribute);
+            if (columns == 2) put_glyph(line, column + 1, U' ', run.attribute);
+        }
+        column += columns;
     }
-    const char32_t glyph = terminal_glyph(cell.code);
-    const int width = wcwidth(static_cast<wchar_t>(glyph));
-    if (pair_left && width == 2) {
-        put_glyph(line, c, glyph, cell.attribute);
-    } else if (pair_left) {
-        put_glyph(line, c, width == 1 ? glyph : U'?', cell.attribute);
-        put_glyph(line, c + 1, U' ', row[c + 1].attribute);
-    } else {
-        put_glyph(line, c, width == 1 ? glyph : U'?', cell.attribute);
-    }
-}
-
-// Draws the changed stretch of one row; true when something changed.
-bool draw_row(int r) {
-    const Cell* row = machine.screen.cells[r];
-    int first = -1, last = -1;
-    for (int c = 0; c < screen_columns; ++c) {
-        if (shown_valid && row[c] == shown[r][c]) continue;
-        if (first < 0) first = c;
-        last = c;
-    }
-    if (first < 0) return false;
-    if (first > 0 && row[first].kind == CellKind::wide_right) --first;
-    if (last + 1 < screen_columns && row[last].kind == CellKind::wide_left) ++last;
-    for (int c = first; c <= last; ++c) {
-        draw_cell(r, row, c);
-        shown[r][c] = row[c];
-    }
-    return true;
 }
 
 void set_cursor_mode(int mode) {
@@ -113,14 +81,7 @@ void show_too_small() {
     set_cursor_mode(0);
     refresh();
     too_small_shown = true;
-    shown_valid = false;
-}
-
-void ring_new_bells(std::int64_t now) {
-    if (machine.screen.bells == bells_rung || now - last_bell_ms < bell_interval_ms) return;
-    beep();
-    bells_rung = machine.screen.bells;
-    last_bell_ms = now;
+    shown.valid = false;
 }
 
 }  // namespace
@@ -140,29 +101,26 @@ void terminal_draw_begin() {
             init_pair(static_cast<short>(1 + colour), foreground, COLOR_BLACK);
         }
     }
-    bells_rung = machine.screen.bells;
+    bell_limiter_start(bell, machine.screen.bells);
     terminal_draw_invalidate();
 }
 
 void terminal_draw_invalidate() {
     erase();
-    shown_valid = false;
+    shown.valid = false;
     too_small_shown = false;
-    shown_cursor = ShownCursor{};
     cursor_mode = -1;
     clearok(curscr, TRUE);
 }
 
 std::int64_t terminal_draw_last_ms() { return last_update_ms; }
 
-std::int64_t terminal_draw_bell_due_ms() {
-    return machine.screen.bells == bells_rung ? -1 : last_bell_ms + bell_interval_ms;
-}
+std::int64_t terminal_draw_bell_due_ms() { return bell_limiter_due_ms(bell, machine.screen.bells); }
 
 void terminal_draw_update() {
     const std::int64_t now = terminal_steady_ms();
     last_update_ms = now;
-    ring_new_bells(now);
+    if (bell_limiter_ring(bell, machine.screen.bells, now)) beep();
     if (shown_rows != machine.screen.rows) {  // a screen laid out for another size
         terminal_draw_invalidate();
         shown_rows = machine.screen.rows;
@@ -171,19 +129,11 @@ void terminal_draw_update() {
         show_too_small();
         return;
     }
-    bool changed = false;
-    for (int r = 0; r < machine.screen.rows; ++r) changed = draw_row(r) || changed;
-    shown_valid = true;
-
-    const TextScreen& screen = machine.screen;
-    const ShownCursor cursor{screen.cursor_column, screen.cursor_row, machine.cursor_visible};
-    const bool cursor_moved = cursor.column != shown_cursor.column || cursor.row != shown_cursor.row ||
-                              cursor.visible != shown_cursor.visible;
-    if (!changed && !cursor_moved && cursor_mode >= 0) return;
-    const bool on_screen = cursor.column >= 1 && cursor.column <= screen_columns && cursor.row >= 1 &&
-                           cursor.row <= screen.rows;
-    if (on_screen) move(cursor.row - 1, cursor.column - 1);
-    set_cursor_mode(cursor.visible && on_screen ? 1 : 0);
+    const ScreenDiff diff = screen_diff(shown, machine.screen, machine.cursor_visible);
+    if (diff.runs.empty() && !diff.cursor_changed && cursor_mode >= 0) return;
+    for (const DrawRun& run : diff.runs) draw_run(run);
+    if (diff.cursor.visible) move(diff.cursor.row - 1, diff.cursor.column - 1);
+    set_cursor_mode(diff.cursor.visible ? 1 : 0);
     refresh();
-    shown_cursor = cursor;
+    shown_screen_take(shown, machine.screen, diff.cursor);
 }
