@@ -11,7 +11,7 @@
 #include "control/program_defaults.h"
 #include "state/program_state.h"
 #include "menu/menu_loop.h"
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 
