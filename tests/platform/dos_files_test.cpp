@@ -424,7 +424,8 @@ TEST(DosFiles, TheEndOfAProgramWritesItsBufferedTextOnce) {
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(dos_write_text(file, "parent\n"));
     EXPECT_EQ(in_child([] {
-        DosFile* left_open = dos_create("A:\\CHILD.TXT");
+        static DosFile* volatile left_open = nullptr;  // open at the end, as a program may leave it
+        left_open = dos_create("A:\\CHILD.TXT");
         return left_open && dos_write_text(left_open, "child\n") ? 0 : 1;
     }), 0);
     EXPECT_EQ(TempDrives::get(a / "CHILD.TXT"), "child\r\n");
