@@ -21,6 +21,10 @@ struct DosCommandLine {
 // overlay, so that nothing the program writes reaches the drives.
 void host_session_start();
 
+// A message the program wrote to standard error, as UTF-8 without the line
+// ends around it.
+std::string host_message(const std::string& shift_jis);
+
 // Runs a step of the program; false when it ended the program instead, with
 // its message (UTF-8) in fatal.
 template <typename Step> bool host_call(Step step, std::string& fatal);
