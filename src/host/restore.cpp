@@ -224,8 +224,7 @@ int host_restore(const HostCommand&) {
         all_done = all_done && result.done;
     }
     if (all_done && !restored && !cleaned) {
-        std::printf("Nothing pending: no VEMRO_A.TMP or VEMRO_C.TMP of a switch, nor a temporary of one, in the root "
-                    "of %s.\n",
+        std::printf("Nothing pending: no VEMRO_A.TMP, VEMRO_C.TMP or other VEMRO_??.TMP in the root of %s.\n",
                     drives.c_str());
         return 1;
     }
