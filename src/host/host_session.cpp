@@ -60,10 +60,10 @@ DosCommandLine::DosCommandLine(const std::vector<std::string>& dos_words) {
     argv.push_back(nullptr);
 }
 
-void host_session_start() {
+void host_session_start(bool hold_writes) {
     machine.hooks.end = throw_end;
     machine.run_commands = false;
-    overlay_start();
+    if (hold_writes) overlay_start();
 }
 
 std::string host_message(const std::string& shift_jis) {

@@ -15,6 +15,8 @@
 
 #include "bootswitch/switch_journal.h"
 #include "bootswitch/switch_leftovers.h"
+#include "control/options.h"
+#include "control/program_state.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
@@ -46,7 +48,7 @@ std::vector<std::string> read_lines(const std::string& dos_path, bool& opened) {
 
 std::string shown(const std::string& dos_path) {
     const std::string host = host_path_of(dos_path.c_str());
-    return utf8_text(dos_path) + (host.empty() ? "" : " (" + host + ")");
+    return utf8_text(full_dos_path(dos_path)) + (host.empty() ? "" : " (" + host + ")");
 }
 
 // True when both files read as the same text.
@@ -160,10 +162,13 @@ bool restore_drive(const Pending& p) {
 }
 
 // The files of a switch on this drive: the restart batch that the hand-over
-// names, else AUTO_RUN.BAT in the root.
+// names, else the one a switch would write there (the start's own on the
+// drive it starts from, AUTO_RUN.BAT in the root elsewhere).
 void name_files(const Pending& p, SwitchedFile (&files)[switch_file_kinds]) {
     std::string batch = batch_named_by_hand_over(p);
-    if (batch.empty()) batch = at_root(p, "AUTO_RUN.BAT");
+    if (batch.empty())
+        batch = p.drive - 'A' == run_state.start_drive ? std::string(paths.restart_batch_path)
+                                                       : at_root(p, "AUTO_RUN.BAT");
     name_switched_files(files, batch.c_str(), at_root(p, "CONFIG.SYS").c_str(), at_root(p, "AUTOEXEC.BAT").c_str());
 }
 
@@ -183,7 +188,7 @@ DriveResult restore_or_clean(const Pending& p) {
         if (!result.cleaned) std::printf("%s: left by a switch that was cut short:\n", p.root.c_str());
         result.cleaned = true;
         if (renamed_to)
-            std::printf("  renamed %s -> %s\n", shown(path).c_str(), utf8_text(renamed_to).c_str());
+            std::printf("  renamed %s -> %s\n", shown(path).c_str(), utf8_text(full_dos_path(renamed_to)).c_str());
         else
             std::printf("  removed %s\n", shown(path).c_str());
     };
@@ -208,7 +213,16 @@ DriveResult restore_or_clean(const Pending& p) {
 
 }  // namespace
 
-int host_restore(const HostCommand&) {
+int host_restore(const HostCommand& command) {
+    // The options a start would read tell where its restart batch stands.
+    host_session_start(false);
+    reset_to_defaults();
+    DosCommandLine line(command.dos_words);
+    std::string fatal;
+    if (!host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal)) {
+        std::fprintf(stderr, "vemro: %s\n", fatal.c_str());
+        return 1;
+    }
     std::string drives;
     bool restored = false, cleaned = false, all_done = true;
     for (int d = 0; d < 26; ++d) {
