@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "platform/machine.h"
-
 #include "platform/dos_paths.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool find_program(const std::string& name, std::string& host) {
         return is_executable_file(host);
     }
     if (name[0] == '/') return find_host_path_any_case(name, host) && is_executable_file(host);
-    if (name.find_first_of("/\\:") != std::string::npos) return false;
+    if (find_character(name.c_str(), "/\\:") != nullptr) return false;
     return search_path(name, false, host) || search_path(name, true, host);
 }
 
@@ -92,7 +92,7 @@ std::string program_not_started(const std::string& name, int exec_error) {
         where += " (its drive is not in VEMRO_DRIVES)";
     else if (resolve_dos_path(name.c_str(), true, resolved))
         where += " (" + resolved.host + ")";
-    if (name.find_first_of("/\\:") != std::string::npos) return "is not found: no file " + where;
+    if (find_character(name.c_str(), "/\\:") != nullptr) return "is not found: no file " + where;
     const char* path = std::getenv("PATH");
     return "is not found: not " + where + ", nor on PATH (" +
            (path && *path ? std::string(path) : std::string("unset: /usr/local/bin:/usr/bin:/bin")) + ")";
