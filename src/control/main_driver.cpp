@@ -23,8 +23,8 @@
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 #include "platform/programs.h"
-#include "platform/terminal_glyphs.h"
 #include "scheduler/schedule_tool.h"
+#include "terminal/terminal_glyphs.h"
 #include "tools/editor_launch.h"
 
 namespace {
