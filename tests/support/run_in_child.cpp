@@ -68,7 +68,7 @@ std::vector<char> drives_of(const Scenario& scenario) {
 bool fresh_process_children = false;
 constexpr const char* child_flag = "--vemro-scenario-child";
 
-// The forked child: runs the program and writes what it saw to fd.
+// The forked child: runs the program and writes its report to fd.
 [[noreturn]] void run_child(const Scenario& scenario, const std::string& root, int fd) {
     ::alarm(120);  // a run that hangs in real time is cut; the parent reports the signal
     const int null_in = ::open("/dev/null", O_RDONLY);
@@ -90,11 +90,11 @@ constexpr const char* child_flag = "--vemro-scenario-child";
     else ::unsetenv("VEMRO_PROGRAM");
     for (const auto& [name, value] : scenario.environment) ::setenv(name.c_str(), value.c_str(), 1);
 
-    RunResult result;
-    result.end = ProgramEnd{EndKind::stalled, -1, {}, {}};
+    ChildReport report;
+    report.end = ProgramEnd{EndKind::stalled, -1, {}, {}};
     std::string error;
     if (!machine_start_from_environment(error)) {
-        result.end = ProgramEnd{EndKind::exit, -2, "drive map: " + error, {}};
+        report.end = ProgramEnd{EndKind::exit, -2, "drive map: " + error, {}};
     } else {
         machine.screen.rows = scenario.rows;
         screen_clear(machine.screen);
@@ -108,11 +108,11 @@ constexpr const char* child_flag = "--vemro-scenario-child";
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
         script_player.steps = scenario.script;
         script_player.on_snapshot = [&](const std::string& name) {
-            keep_for_result([&] { result.snapshots[name] = take_screen_shot(); });
+            keep_for_result([&] { report.snapshots[name] = take_screen_shot(); });
         };
         script_player.on_measure = [&](const std::string& name) {
-            keep_for_result([&] { result.usage[name]; });
-            result.usage[name] = current_usage();
+            keep_for_result([&] { report.usage[name]; });
+            report.usage[name] = current_usage();
         };
 
         std::vector<std::string> words{machine.program_path};
@@ -123,21 +123,21 @@ constexpr const char* child_flag = "--vemro-scenario-child";
         try {
             vemro_main(static_cast<int>(words.size()), argv.data());
         } catch (const ProgramEnd& e) {
-            result.end = e;
+            report.end = e;
         }
     }
 
-    result.screen = take_screen_shot();
-    result.standard_error = machine.standard_error_record;
-    result.host_notes = machine.host_notes;
-    result.ran = machine.ran;
-    result.bells = machine.screen.bells;
-    result.clicks = machine.clicks;
-    result.elapsed_ms = script_player.now_ms - script_player.start_ms;
-    result.file_operations = machine.faults.operations;
-    result.file_trace = file_trace;
-    result.usage_at_end = current_usage();
-    write_all(fd, to_bytes(result));
+    report.screen = take_screen_shot();
+    report.standard_error = machine.standard_error_record;
+    report.host_notes = machine.host_notes;
+    report.ran = machine.ran;
+    report.bells = machine.screen.bells;
+    report.clicks = machine.clicks;
+    report.elapsed_ms = script_player.now_ms - script_player.start_ms;
+    report.file_operations = machine.faults.operations;
+    report.file_trace = file_trace;
+    report.usage_at_end = current_usage();
+    write_all(fd, to_bytes(report));
     ::_exit(0);
 }
 
@@ -196,6 +196,6 @@ RunResult run_scenario(const Scenario& scenario) {
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return result;
     }
-    from_bytes(bytes, result);
+    from_bytes(bytes, static_cast<ChildReport&>(result));
     return result;
 }

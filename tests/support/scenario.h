@@ -1,7 +1,7 @@
 // A whole run of the program: the scenario it is given (drive tree, key
 // script, start time, faults) and what comes back from the child process it
-// ran in (screens, ending, files, usage). The fields of both structs cross
-// between the processes through the lists in scenario_wire.h.
+// ran in (screens, ending, files, usage). Scenario and ChildReport cross
+// between the processes through their field lists in scenario_wire.h.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,9 @@ struct Scenario {
     bool trace_file_operations = false;  // fill RunResult::file_trace
 };
 
-struct RunResult {
+// What the child that ran the program sends back.
+struct ChildReport {
     ProgramEnd end;
-    bool crashed = false;
-    int signal = 0;
     ScreenShot screen;                           // at the end
     std::map<std::string, ScreenShot> snapshots;
     std::string standard_error;                  // everything written to standard error
@@ -54,6 +53,13 @@ struct RunResult {
     std::vector<std::string> file_trace;         // with trace_file_operations: "operation path", in order
     std::map<std::string, Usage> usage;          // at the measure steps
     Usage usage_at_end;
+};
+
+// The child's report and what the parent that made the tree and waited for
+// the child knows itself.
+struct RunResult : ChildReport {
+    bool crashed = false;                        // the child died by a signal or reported nothing
+    int signal = 0;
     std::string root;                            // the temporary tree (drive X in root/x)
     std::shared_ptr<TemporaryTree> tree;
 

@@ -1,13 +1,13 @@
-// How a Scenario crosses into the scenario child and its RunResult comes
+// How a Scenario crosses into the scenario child and its ChildReport comes
 // back: bytes in a file and through a pipe, between two images of the same
 // test binary.
 //
 // Every struct that crosses has one field list, fields(), which the writer
 // and the reader both walk; each field's type is handled by one small set of
-// encode and decode overloads. The structured binding in a list names every
-// member of its struct, so a member added to the struct and not to its list
-// does not compile. The few members that do not cross are named there too and
-// left out of the tie, with the reason.
+// encode and decode overloads. A list is checked against its struct's number
+// of members, so a member added to the struct and not to its list does not
+// compile; the one member that cannot cross (FileFaults::observe) is counted
+// in left_out, and its list says why.
 #pragma once
 
 #include <concepts>
@@ -24,62 +24,61 @@
 template <typename S, typename T>
 concept Of = std::same_as<std::remove_const_t<S>, T>;
 
-auto fields(Of<ScriptStep> auto& s) {
-    auto& [kind, value, shift_held, ms, name] = s;
-    return std::tie(kind, value, shift_held, ms, name);
-}
+auto fields(Of<ScriptStep> auto& s) { return std::tie(s.kind, s.value, s.shift_held, s.ms, s.name); }
 
 auto fields(Of<DosDateTime> auto& t) {
-    auto& [year, month, day, weekday, hour, minute, second, hundredths] = t;
-    return std::tie(year, month, day, weekday, hour, minute, second, hundredths);
+    return std::tie(t.year, t.month, t.day, t.weekday, t.hour, t.minute, t.second, t.hundredths);
 }
 
-auto fields(Of<FileFaults> auto& f) {
-    // observe points into this process image; the child sets its own from
-    // Scenario::trace_file_operations.
-    [[maybe_unused]] auto& [fail_at, operations, write_limit, observe] = f;
-    return std::tie(fail_at, operations, write_limit);
-}
+// Not observe: it points into this process image; the child sets its own
+// from Scenario::trace_file_operations.
+auto fields(Of<FileFaults> auto& f) { return std::tie(f.fail_at, f.operations, f.write_limit); }
 
-auto fields(Of<Cell> auto& c) {
-    auto& [code, attribute, kind] = c;
-    return std::tie(code, attribute, kind);
-}
+auto fields(Of<Cell> auto& c) { return std::tie(c.code, c.attribute, c.kind); }
 
 auto fields(Of<ScreenShot> auto& s) {
-    auto& [rows, cells, cursor_column, cursor_row, cursor_visible, function_key_line_shown, attribute] = s;
-    return std::tie(rows, cells, cursor_column, cursor_row, cursor_visible, function_key_line_shown, attribute);
+    return std::tie(s.rows, s.cells, s.cursor_column, s.cursor_row, s.cursor_visible, s.function_key_line_shown,
+                    s.attribute);
 }
 
-auto fields(Of<Usage> auto& u) {
-    auto& [open_files, rss_kb, peak_rss_kb, heap_bytes] = u;
-    return std::tie(open_files, rss_kb, peak_rss_kb, heap_bytes);
-}
+auto fields(Of<Usage> auto& u) { return std::tie(u.open_files, u.rss_kb, u.peak_rss_kb, u.heap_bytes); }
 
-auto fields(Of<ProgramEnd> auto& e) {
-    auto& [how, status, program, args] = e;
-    return std::tie(how, status, program, args);
-}
+auto fields(Of<ProgramEnd> auto& e) { return std::tie(e.how, e.status, e.program, e.args); }
 
 auto fields(Of<Scenario> auto& s) {
-    auto& [files, drives, args, program_path, start, script, rows, shift_at_start, run_commands, environment,
-           poll_ms, time_budget_ms, output_budget, faults, read_only_drives, trace_file_operations] = s;
-    return std::tie(files, drives, args, program_path, start, script, rows, shift_at_start, run_commands,
-                    environment, poll_ms, time_budget_ms, output_budget, faults, read_only_drives,
-                    trace_file_operations);
+    return std::tie(s.files, s.drives, s.args, s.program_path, s.start, s.script, s.rows, s.shift_at_start,
+                    s.run_commands, s.environment, s.poll_ms, s.time_budget_ms, s.output_budget, s.faults,
+                    s.read_only_drives, s.trace_file_operations);
 }
 
-auto fields(Of<RunResult> auto& r) {
-    // crashed and signal say how the child ended, which only the parent
-    // sees; root and tree are the parent's, which made the tree.
-    [[maybe_unused]] auto& [end, crashed, signal, screen, snapshots, standard_error, host_notes, ran, bells, clicks,
-                            elapsed_ms, file_operations, file_trace, usage, usage_at_end, root, tree] = r;
-    return std::tie(end, screen, snapshots, standard_error, host_notes, ran, bells, clicks, elapsed_ms,
-                    file_operations, file_trace, usage, usage_at_end);
+auto fields(Of<ChildReport> auto& r) {
+    return std::tie(r.end, r.screen, r.snapshots, r.standard_error, r.host_notes, r.ran, r.bells, r.clicks,
+                    r.elapsed_ms, r.file_operations, r.file_trace, r.usage, r.usage_at_end);
+}
+
+// Members a list leaves out on purpose, with the reason beside the list.
+template <typename S> constexpr std::size_t left_out = 0;
+template <> constexpr std::size_t left_out<FileFaults> = 1;
+
+// The number of members of an aggregate: the most initializers it takes.
+struct AnyMember {
+    template <typename T> operator T() const;
+};
+template <typename S, typename... Taken> consteval std::size_t member_count() {
+    if constexpr (requires { S{Taken{}..., AnyMember{}}; }) return member_count<S, Taken..., AnyMember>();
+    else return sizeof...(Taken);
 }
 
 template <typename T>
 concept Described = requires(T& value) { fields(value); };
+
+// The list of a struct, checked to name every member it does not leave out.
+template <Described S> auto checked_fields(S& s) {
+    using Plain = std::remove_const_t<S>;
+    static_assert(std::tuple_size_v<decltype(fields(s))> + left_out<Plain> == member_count<Plain>(),
+                  "a member of this struct is missing from its fields()");
+    return fields(s);
+}
 
 template <typename T>
 concept Whole = std::is_integral_v<T> || std::is_enum_v<T>;
@@ -133,10 +132,10 @@ template <typename K, typename V> void decode(Reader& in, std::map<K, V>& items)
 }
 
 template <Described S> void encode(Writer& out, const S& s) {
-    std::apply([&](const auto&... field) { (encode(out, field), ...); }, fields(s));
+    std::apply([&](const auto&... field) { (encode(out, field), ...); }, checked_fields(s));
 }
 template <Described S> void decode(Reader& in, S& s) {
-    std::apply([&](auto&... field) { (decode(in, field), ...); }, fields(s));
+    std::apply([&](auto&... field) { (decode(in, field), ...); }, checked_fields(s));
 }
 
 template <typename T> std::string to_bytes(const T& value) {
