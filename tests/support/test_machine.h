@@ -6,16 +6,17 @@
 // program-wide state and a crash or hang cannot take the test binary down.
 // Virtual time moves only when the program polls or waits.
 //
-// The one header tests include; its parts, by job:
+// The header tests include. Its parts, by job:
 //   script_steps.h        key scripts and key values
-//   script_player.h       the pump that plays a script in virtual time
 //   screen_shot.h         the screen as a test sees it
 //   scenario.h            Scenario, RunResult, run_scenario (run_in_child.cpp)
-//   scenario_wire.h       how both cross between the processes
 //   drive_tree.h          temporary trees, MS-DOS paths on them, files afterwards
 //   process_usage.h       open files, resident size and heap of a run
 //   in_process_machine.h  the program's operations called in the test's process
 //   text_conversion.h     Shift-JIS and UTF-8, CR LF
+// and, included where needed:
+//   script_player.h       the pump that plays a script in virtual time
+//   scenario_wire.h       how a scenario and a report cross between processes
 #pragma once
 
 #include "support/in_process_machine.h"
