@@ -57,8 +57,8 @@ auto fields(Of<ChildReport> auto& r) {
 }
 
 // Members a list leaves out on purpose, with the reason beside the list.
-template <typename S> constexpr std::size_t left_out = 0;
-template <> constexpr std::size_t left_out<FileFaults> = 1;
+template <typename S> inline constexpr std::size_t left_out = 0;
+template <> inline constexpr std::size_t left_out<FileFaults> = 1;
 
 // The number of members of an aggregate: the most initializers it takes.
 struct AnyMember {
