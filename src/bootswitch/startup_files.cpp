@@ -26,6 +26,7 @@
 
 #include "bootswitch/checked_files.h"
 #include "bootswitch/switch_journal.h"
+#include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
 #include "deffile/line_text.h"
@@ -165,11 +166,6 @@ int new_file_permissions(const SwitchedFile& file) {
                         : permissions_no_wider(switch_journal.source_permissions, previous);
 }
 
-void delete_or_fail(const char* path) {
-    errno = 0;
-    if (!dos_delete(path)) switch_failed(51, path, "cannot remove a temporary file of an earlier switch");
-}
-
 // Every name the switch changes must be one host file: with two spellings
 // of a name, either could be replaced or truncated for the other. A live
 // name must be free for a file.
@@ -189,45 +185,12 @@ void refuse_name_clashes() {
     }
 }
 
-// VEMRO_A.TMP or VEMRO_C.TMP beside live start-up files with the same bytes
-// were left by a switch that was killed before it put its AUTOEXEC.BAT in
-// place: the user's files still boot, and removing the copies loses nothing.
-// Any other .TMP file is the previous file of a switch whose next boot has
-// not run yet, which only its restart batch may put back.
-void refuse_pending_switch() {
-    const SwitchedFile& config = switch_journal.files[config_file];
-    const SwitchedFile& autoexec = switch_journal.files[autoexec_file];
-    const bool autoexec_kept = dos_file_exists(autoexec.kept);
-    const bool config_kept = dos_file_exists(config.kept);
-    const bool autoexec_live = dos_file_exists(autoexec.live);
-    const bool autoexec_left = autoexec_kept && autoexec_live && dos_same_contents(autoexec.kept, autoexec.live);
-    const bool hand_over_placed = (autoexec_kept && !autoexec_left) || (!autoexec_kept && autoexec_live && config_kept);
-    const bool config_left = config_kept && dos_same_contents(config.kept, config.live);
-    const char* pending = hand_over_placed ? (autoexec_kept ? autoexec.kept : config.kept)
-                          : config_kept && !config_left ? config.kept
-                                                        : nullptr;
-    errno = 0;
-    if (pending)
-        switch_failed(52, pending,
-                      "file exists: an earlier switch is still pending; run `vemro --restore` to finish it");
-    if (autoexec_left) delete_or_fail(autoexec.kept);
-    if (config_left) delete_or_fail(config.kept);
-}
-
-// Temporaries of a switch that was killed; a previous restart batch kept
-// while its new one was not yet in place goes back to its name.
+// Stops at an earlier switch still pending; removes what a switch that was
+// cut short left.
 void remove_leftovers() {
-    for (SwitchedFile& file : switch_journal.files) {
-        if (dos_file_exists(file.fresh)) delete_or_fail(file.fresh);
-        if (dos_file_exists(file.scratch)) delete_or_fail(file.scratch);
-    }
-    const SwitchedFile& batch = switch_journal.files[batch_file];
-    if (!dos_file_exists(batch.kept)) return;
-    errno = 0;
-    if (dos_file_exists(batch.live))
-        delete_or_fail(batch.kept);
-    else if (!dos_rename(batch.kept, batch.live))
-        switch_failed(52, batch.kept, "cannot give the previous restart batch its name back");
+    LeftoverOutcome outcome;
+    if (remove_switch_leftovers(switch_journal.files, outcome) != Leftovers::removed)
+        switch_failed(outcome.code, outcome.path, outcome.reason);
 }
 
 // Reads everything the switch will read, writing nothing: the definition
@@ -325,7 +288,6 @@ void write_startup_files(int entry) {
     start_switch_journal(paths.restart_batch_path, config, autoexec);
 
     refuse_name_clashes();
-    refuse_pending_switch();
     remove_leftovers();
     for (SwitchedFile& file : switch_journal.files) file.existed = dos_file_exists(file.live);
 

@@ -57,12 +57,17 @@ std::string host_path_of(const char* dos_path) {
 
 }  // namespace
 
+void name_switched_files(SwitchedFile (&files)[switch_file_kinds], const char* batch, const char* config,
+                         const char* autoexec) {
+    start_file(files[batch_file], batch, "VEMRO_OR.TMP", "VEMRO_NR.TMP", "VEMRO_KR.TMP");
+    start_file(files[config_file], config, "VEMRO_C.TMP", "VEMRO_NC.TMP", "VEMRO_KC.TMP");
+    start_file(files[autoexec_file], autoexec, "VEMRO_A.TMP", "VEMRO_NA.TMP", "VEMRO_KA.TMP");
+}
+
 void start_switch_journal(const char* batch, const char* config, const char* autoexec) {
     switch_journal = SwitchJournal{};
     switch_journal.active = true;
-    start_file(switch_journal.files[batch_file], batch, "VEMRO_OR.TMP", "VEMRO_NR.TMP", "VEMRO_KR.TMP");
-    start_file(switch_journal.files[config_file], config, "VEMRO_C.TMP", "VEMRO_NC.TMP", "VEMRO_KC.TMP");
-    start_file(switch_journal.files[autoexec_file], autoexec, "VEMRO_A.TMP", "VEMRO_NA.TMP", "VEMRO_KA.TMP");
+    name_switched_files(switch_journal.files, batch, config, autoexec);
 }
 
 bool undo_switch() {

@@ -17,6 +17,9 @@
 // Starts a journal for the files at these names (live, then the directory
 // prefix each temporary is made in).
 void start_switch_journal(const char* batch, const char* config, const char* autoexec);
+// The names of the files of a switch at these live names, nothing recorded.
+void name_switched_files(SwitchedFile (&files)[switch_file_kinds], const char* batch, const char* config,
+                         const char* autoexec);
 
 // Puts back everything the journal records, last change first; false when a
 // live name could not be given back (the drive is then left in a state that

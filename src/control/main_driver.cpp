@@ -3,6 +3,9 @@
 // screen, runs the menu and acts on its result.
 #include "control/main_driver.h"
 
+#include <cerrno>
+#include <string>
+
 #include "access/access_dialog.h"
 #include "access/alarm.h"
 #include "access/selection_log.h"
@@ -18,10 +21,12 @@
 #include "menu/menu_loop.h"
 #include "menu/title_bar_clock.h"
 #include "platform/console_services.h"
-#include "platform/program_end.h"
+#include "platform/machine.h"
+#include "platform/program_lookup.h"
 #include "platform/programs.h"
 #include "scheduler/schedule_tool.h"
 #include "state/program_state.h"
+#include "terminal/terminal_glyphs.h"
 #include "tools/editor_launch.h"
 
 namespace {
@@ -53,9 +58,18 @@ void show_select_line(int e) {
     write_coloured(run_state.text_buffer);
 }
 
+// The English line for the host after fatal error 50.
+void note_rebooter_not_started(int exec_error) {
+    std::string name = settings.rebooter;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    machine.host_notes += "vemro: fatal error 50: the rebooter (R=) \"" + terminal_text_utf8(name) + "\" " +
+                          program_not_started(name, exec_error) + "\n";
+}
+
 [[noreturn]] void restart() {
     if (settings.rebooter[0] != '\0') {
         replace_program(settings.rebooter, {settings.rebooter, run_state.boot_drive_text});
+        note_rebooter_not_started(errno);
         fatal_error(50);
     }
     restart_machine();

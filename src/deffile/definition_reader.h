@@ -7,3 +7,7 @@
 
 // Returns slot_count: 26 with show_all_slots, else the configurations read.
 std::int16_t read_definitions();
+
+// The configurations the last read found: the slots from this one on are
+// free (drawn with their letter only).
+std::int16_t configurations_read();

@@ -6,10 +6,8 @@
 #include "platform/console_services.h"
 #include "platform/program_end.h"
 
-namespace {
-
 // The number in parentheses belongs to the text; it does not follow the codes.
-const char* fatal_message(int code) {
+const char* fatal_error_message(int code) {
     switch (code) {
         case 50: return "\nリブーターが実行できませんでした。(4)\n";
         case 51: return "\nファイルが削除できませんでした。(3)\n";
@@ -22,11 +20,9 @@ const char* fatal_message(int code) {
     }
 }
 
-}  // namespace
-
 void fatal_error(int code) {
     clear_screen();
-    if (const char* message = fatal_message(code)) write_standard_error(message);
+    if (const char* message = fatal_error_message(code)) write_standard_error(message);
     write_standard_output("\x1b[>1l");
     end_program(ProgramEnd{EndKind::exit, 1, {}, {}});
 }

@@ -5,16 +5,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "control/options.h"
-#include "state/program_state.h"
 #include "common/bounded_text.h"
+#include "control/options.h"
 #include "deffile/definition_reader.h"
+#include "frame/fatal_error.h"
 #include "host/check.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
-#include "platform/drive_overlay.h"
 #include "platform/dos_files.h"
+#include "platform/drive_overlay.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -56,6 +57,14 @@ std::string host_bytes(const std::string& dos_path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The fatal ending of a start, by its number and message.
+std::string start_ending(const std::string& message) {
+    for (int code = 50; code <= 56; ++code)
+        if (const char* text = fatal_error_message(code); text && message == host_message(text))
+            return "a start ends with fatal error " + std::to_string(code) + ": " + message;
+    return "a start ends with: " + message;
+}
+
 void print_finding(const CheckFinding& f, std::string& output) {
     output += utf8_text(full_dos_path(f.file));
     if (f.line > 0) output += ":" + std::to_string(f.line);
@@ -95,7 +104,7 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
     const std::string first_option_file =
         file.empty() ? program.substr(0, program.find('.')) + ".DAT" : std::string(paths.mode_definition_path);
     std::string fatal;
-    host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal);
+    const bool options_read = host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal);
     const std::string option_path = paths.option_path;
     const std::string definition_path = paths.definition_path;
     const bool separate_option_file = host_path_of(option_path.c_str()) != host_path_of(definition_path.c_str());
@@ -106,18 +115,18 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
     check_settings(option_path, report);
     check_scheduler_files(report);
     if (!dos_file_exists(definition_path.c_str())) {
-        report.warn(definition_path, 0,
-                    "no such file (" + host_path_of(definition_path.c_str()) + "): the menu ends with fatal error 54");
+        report.warn(definition_path, 0, "no such file (" + host_path_of(definition_path.c_str()) + ")");
     } else {
         check_bytes(definition_path, host_bytes(definition_path), report);
         check_definition_file(definition_path, !separate_option_file, report);
     }
 
-    // The reader itself, with the fast-start file out of the way so that the
-    // definition file is what it reads.
+    // The readers themselves, as a start runs them, with the fast-start file
+    // out of the way so that the definition file is what is read: how the
+    // start ends, if it ends before the menu.
     static_cast<void>(dos_delete(paths.fast_start_path));
-    if (dos_file_exists(definition_path.c_str()) && !host_call([] { read_definitions(); }, fatal))
-        report.warn(definition_path, 0, "the menu would end with: " + fatal);
+    if (!options_read || !host_call([] { read_definitions(); }, fatal))
+        report.warn(options_read ? definition_path : first_option_file, 0, start_ending(fatal));
     overlay_stop();
 
     for (const CheckFinding& f : report.findings) {

@@ -137,8 +137,8 @@ void check_option_file(const std::string& dos_path, CheckReport& report) {
             if (is_whole_line(piece, "^DEF_START")) {
                 const long start = reader.line;
                 if (!check_block(file, reader, report))
-                    report.warn(file, start, "^DEF_START without ^DEF_END: every line to the end of the file is an option line, and the "
-                               "definition-file reader ends the menu with fatal error 56");
+                    report.warn(file, start,
+                                "^DEF_START without ^DEF_END: every line to the end of the file is an option line");
                 return;
             }
             if (is_marker_with_blanks(piece, "^DEF_START"))

@@ -28,6 +28,7 @@ constexpr const char* help_text =
     "    --out DIR        with --dry-run: the exact files into DIR instead\n"
     "  --restore          finish a pending switch as its restart batch would:\n"
     "                     put the previous CONFIG.SYS and AUTOEXEC.BAT back;\n"
+    "                     remove what a switch cut short left (VEMRO_??.TMP);\n"
     "                     status 1 when nothing is pending\n"
     "\n"
     "MS-DOS options (after the long options; /X=value, upper-cased):\n"

@@ -60,10 +60,17 @@ DosCommandLine::DosCommandLine(const std::vector<std::string>& dos_words) {
     argv.push_back(nullptr);
 }
 
-void host_session_start() {
+void host_session_start(bool hold_writes) {
     machine.hooks.end = throw_end;
     machine.run_commands = false;
-    overlay_start();
+    if (hold_writes) overlay_start();
+}
+
+std::string host_message(const std::string& shift_jis) {
+    std::string text = utf8_text(shift_jis);
+    while (!text.empty() && text.front() == '\n') text.erase(0, 1);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 bool host_call_impl(void (*step)(void*), void* context, std::string& fatal) {
@@ -71,9 +78,7 @@ bool host_call_impl(void (*step)(void*), void* context, std::string& fatal) {
     try {
         step(context);
     } catch (const ProgramEnd&) {
-        fatal = utf8_text(machine.standard_error_record);
-        while (!fatal.empty() && fatal.front() == '\n') fatal.erase(0, 1);
-        while (!fatal.empty() && fatal.back() == '\n') fatal.pop_back();
+        fatal = host_message(machine.standard_error_record);
         return false;
     }
     return true;

@@ -17,9 +17,14 @@ struct DosCommandLine {
 };
 
 // Attaches an end hook that throws the program's end, so that a fatal error
-// inside a reader or the writer comes back to the host option; starts the
-// overlay, so that nothing the program writes reaches the drives.
-void host_session_start();
+// inside a reader or the writer comes back to the host option; with
+// hold_writes starts the overlay, so that nothing the program writes
+// reaches the drives.
+void host_session_start(bool hold_writes = true);
+
+// A message the program wrote to standard error, as UTF-8 without the line
+// ends around it.
+std::string host_message(const std::string& shift_jis);
 
 // Runs a step of the program; false when it ended the program instead, with
 // its message (UTF-8) in fatal.

@@ -6,6 +6,7 @@
 
 #include "control/options.h"
 #include "control/program_defaults.h"
+#include "deffile/definition_reader.h"
 #include "frame/menu_frame.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
@@ -106,15 +107,6 @@ void print_options(const Snapshot& defaults, const Snapshot& block, const Snapsh
     }
 }
 
-// A slot after the configurations: it has the line of "*End of File" (or 0
-// without one), which the last slot shares with the slot before it when
-// both are free.
-bool is_free_slot(int slot) {
-    const std::int32_t line = systems.entries[slot].line_number;
-    const int neighbour = slot == slot_total - 1 ? slot - 1 : slot_total - 1;
-    return line == 0 || line == systems.entries[neighbour].line_number;
-}
-
 void print_configurations(std::int16_t slot_count) {
     std::printf("Configurations (%s):\n", utf8_text(full_dos_path(paths.definition_path)).c_str());
     for (int slot = 0; slot < slot_count && slot < slot_total; ++slot) {
@@ -122,7 +114,7 @@ void print_configurations(std::int16_t slot_count) {
         const std::string text = slot_text(slot);
         std::printf("  %s\n", utf8_text(text.empty() ? std::string(1, static_cast<char>('A' + slot)) + ":" : text)
                                   .c_str());
-        if (is_free_slot(slot)) continue;
+        if (slot >= configurations_read()) continue;
         std::printf("      drive %c:, protection %s, line %ld%s", 'A' + entry.boot_drive, protection_kind(entry),
                     static_cast<long>(entry.line_number), entry.selectable ? "" : ", cannot be chosen");
         if (entry.run_command[0] != '\0') {

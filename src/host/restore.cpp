@@ -5,14 +5,23 @@
 // is taken as VEMRO's only when AUTOEXEC.BAT is the hand-over naming the
 // batch, the batch's head is VEMRO's, and its renames match the .TMP files
 // that stand there; otherwise nothing changes and what is there is said.
+// What a switch that was cut short left is removed by the switch's own
+// rules (bootswitch/switch_leftovers.h), each file said.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bootswitch/switch_journal.h"
+#include "bootswitch/switch_leftovers.h"
+#include "control/options.h"
+#include "control/program_defaults.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -40,7 +49,7 @@ std::vector<std::string> read_lines(const std::string& dos_path, bool& opened) {
 
 std::string shown(const std::string& dos_path) {
     const std::string host = host_path_of(dos_path.c_str());
-    return utf8_text(dos_path) + (host.empty() ? "" : " (" + host + ")");
+    return utf8_text(full_dos_path(dos_path)) + (host.empty() ? "" : " (" + host + ")");
 }
 
 // True when both files read as the same text.
@@ -153,11 +162,70 @@ bool restore_drive(const Pending& p) {
     return true;
 }
 
+// The files of a switch on this drive: the restart batch that the hand-over
+// names, else the one a switch would write there (the start's own on the
+// drive it starts from, AUTO_RUN.BAT in the root elsewhere).
+void name_files(const Pending& p, SwitchedFile (&files)[switch_file_kinds]) {
+    std::string batch = batch_named_by_hand_over(p);
+    if (batch.empty())
+        batch = p.drive - 'A' == run_state.start_drive ? std::string(paths.restart_batch_path)
+                                                       : at_root(p, "AUTO_RUN.BAT");
+    name_switched_files(files, batch.c_str(), at_root(p, "CONFIG.SYS").c_str(), at_root(p, "AUTOEXEC.BAT").c_str());
+}
+
+struct DriveResult {
+    bool restored = false;  // a pending switch was undone
+    bool cleaned = false;   // leftovers were removed
+    bool done = true;       // nothing failed or was refused
+};
+
+// Restores a pending switch, then removes what a switch that was cut short
+// left, by the switch's own rules.
+DriveResult restore_or_clean(const Pending& p) {
+    DriveResult result;
+    SwitchedFile files[switch_file_kinds];
+    name_files(p, files);
+    const LeftoverStep said = [&](const char* path, const char* renamed_to) {
+        if (!result.cleaned) std::printf("%s: left by a switch that was cut short:\n", p.root.c_str());
+        result.cleaned = true;
+        if (renamed_to)
+            std::printf("  renamed %s -> %s\n", shown(path).c_str(), utf8_text(full_dos_path(renamed_to)).c_str());
+        else
+            std::printf("  removed %s\n", shown(path).c_str());
+    };
+    LeftoverOutcome outcome;
+    Leftovers left = remove_switch_leftovers(files, outcome, said);
+    if (left == Leftovers::pending) {
+        if (!restore_drive(p)) {
+            result.done = false;
+            return result;
+        }
+        result.restored = true;
+        left = remove_switch_leftovers(files, outcome, said);
+    }
+    if (left != Leftovers::removed) {
+        const int error = errno;
+        std::printf("%s: stopped at %s: %s%s%s\n", p.root.c_str(), shown(outcome.path).c_str(), outcome.reason,
+                    error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+        result.done = false;
+    }
+    return result;
+}
+
 }  // namespace
 
-int host_restore(const HostCommand&) {
-    std::vector<Pending> pending;
+int host_restore(const HostCommand& command) {
+    // The options a start would read tell where its restart batch stands.
+    host_session_start(false);
+    reset_to_defaults();
+    DosCommandLine line(command.dos_words);
+    std::string fatal;
+    if (!host_call([&] { read_options(line.argc(), line.argv.data()); }, fatal)) {
+        std::fprintf(stderr, "vemro: %s\n", fatal.c_str());
+        return 1;
+    }
     std::string drives;
+    bool restored = false, cleaned = false, all_done = true;
     for (int d = 0; d < 26; ++d) {
         if (machine.drives.root[d].empty()) continue;
         Pending p{static_cast<char>('A' + d), std::string(1, static_cast<char>('A' + d)) + ":\\"};
@@ -165,14 +233,19 @@ int host_restore(const HostCommand&) {
         drives += p.root.substr(0, 2);
         p.autoexec_moved = dos_file_exists(at_root(p, "VEMRO_A.TMP").c_str());
         p.config_moved = dos_file_exists(at_root(p, "VEMRO_C.TMP").c_str());
-        if (p.autoexec_moved || p.config_moved) pending.push_back(p);
+        const DriveResult result = restore_or_clean(p);
+        restored = restored || result.restored;
+        cleaned = cleaned || result.cleaned;
+        all_done = all_done && result.done;
     }
-    if (pending.empty()) {
-        std::printf("Nothing pending: no VEMRO_A.TMP or VEMRO_C.TMP in the root of %s.\n", drives.c_str());
+    if (all_done && !restored && !cleaned) {
+        std::printf("Nothing pending: no VEMRO_A.TMP, VEMRO_C.TMP or other VEMRO_??.TMP in the root of %s.\n",
+                    drives.c_str());
         return 1;
     }
-    bool all_done = true;
-    for (const Pending& p : pending) all_done = restore_drive(p) && all_done;
-    if (all_done) std::printf("Restored. The configuration's own AUTOEXEC lines were not run.\n");
+    if (all_done && restored) std::printf("Restored. The configuration's own AUTOEXEC lines were not run.\n");
+    if (all_done && !restored)
+        std::printf("Removed what a switch that was cut short left; the start-up files in place are the previous "
+                    "ones.\n");
     return all_done ? 0 : 1;
 }

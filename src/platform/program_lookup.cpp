@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/shift_jis.h"
+#include "platform/machine.h"
 #include "platform/dos_paths.h"
 
 namespace {
@@ -67,4 +68,32 @@ bool find_program(const std::string& name, std::string& host) {
     if (name[0] == '/') return find_host_path_any_case(name, host) && is_executable_file(host);
     if (find_character(name.c_str(), "/\\:") != nullptr) return false;
     return search_path(name, false, host) || search_path(name, true, host);
+}
+
+std::string program_not_started(const std::string& name, int exec_error) {
+    if (name.empty()) return "is blank: there is no program to start";
+    std::string host;
+    if (find_program(name, host))
+        return "was found as " + host + " but cannot be started: " + std::strerror(exec_error);
+    ResolvedPath resolved;
+    if (resolve_dos_path(name.c_str(), false, resolved) && is_regular_file(resolved.host))
+        return "was found as " + resolved.host + " but cannot be started: it is not executable";
+    if (name[0] == '/') {
+        if (find_host_path_any_case(name, host)) return "was found as " + host + " but it is not an executable file";
+        return "is not found: no host file " + name;
+    }
+    const int drive = dos_path_drive(name.c_str());
+    const bool has_drive = name.size() >= 2 && name[1] == ':';
+    std::string dos_path = name;
+    if (!has_drive && drive >= 0)
+        dos_path = std::string(1, static_cast<char>('A' + drive)) + ":" + (name[0] == '\\' ? "" : "\\") + name;
+    std::string where = dos_path;
+    if (drive < 0 || machine.drives.root[drive].empty())
+        where += " (its drive is not in VEMRO_DRIVES)";
+    else if (resolve_dos_path(name.c_str(), true, resolved))
+        where += " (" + resolved.host + ")";
+    if (find_character(name.c_str(), "/\\:") != nullptr) return "is not found: no file " + where;
+    const char* path = std::getenv("PATH");
+    return "is not found: not " + where + ", nor on PATH (" +
+           (path && *path ? std::string(path) : std::string("unset: /usr/local/bin:/usr/bin:/bin")) + ")";
 }

@@ -10,3 +10,8 @@
 
 // False when there is no program to run under that name.
 bool find_program(const std::string& name, std::string& host);
+
+// Why the program a name stands for did not start, in English for the host:
+// where it was looked for (the drive path and its host file, the host path,
+// PATH) and what was wrong; exec_error is the errno of a failed exec.
+std::string program_not_started(const std::string& name, int exec_error);

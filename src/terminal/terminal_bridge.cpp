@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -304,7 +305,9 @@ void terminal_replace(const std::string& host_program, const ProgramEnd& end) {
     const bool had_it = program_has_it;
     terminal_hand_over();
     execv(host_program.c_str(), argv.data());
+    const int exec_error = errno;  // for the caller's message, past the terminal's calls
     if (had_it) terminal_take_back();
+    errno = exec_error;
 }
 
 // Stops the program as the shell's job control does with Ctrl-Z, with the

@@ -72,6 +72,8 @@ TEST(CarryOutScenario, RebooterThatCannotBeRunIsFatalAfterTheSwitch) {
     EXPECT_EQ(r.end.how, EndKind::exit);
     EXPECT_EQ(r.end.status, 1);
     EXPECT_EQ(r.standard_error, "\nリブーターが実行できませんでした。(4)\n");
+    EXPECT_EQ(r.host_notes, "vemro: fatal error 50: the rebooter (R=) \"A:\\REBOOT.SH\" was found as " +
+                                r.host_path("A:\\REBOOT.SH") + " but cannot be started: it is not executable\n");
     EXPECT_EQ(r.file("A:\\CONFIG.SYS"), crlf("FILES=30\n"));
     EXPECT_NE(r.file("A:\\VEMRO.LOG").find("Regular."), std::string::npos);
 }

@@ -105,6 +105,16 @@ start_menu broken -- '/R=A:\BROKEN.EXE'
 tm send-keys -t broken A
 check_ended broken 1
 grep -q "リブーターが実行できませんでした" "$work/broken.err" || fail "broken: standard error: $(cat "$work/broken.err")"
+# After the message, one English line for the host: the R= value, where it
+# was looked for and why it did not start.
+grep -qF "vemro: fatal error 50: the rebooter (R=) \"A:\\BROKEN.EXE\" was found as $work/a/BROKEN.EXE but cannot be started: Exec format error" "$work/broken.err" ||
+    fail "broken: no host line: $(cat "$work/broken.err")"
+make_drive
+start_menu missing PATH="$work/bin" -- '/R=NOREBOOT'
+tm send-keys -t missing A
+check_ended missing 1
+grep -qF "vemro: fatal error 50: the rebooter (R=) \"NOREBOOT\" is not found: not A:\\NOREBOOT ($work/a/NOREBOOT), nor on PATH ($work/bin)" "$work/missing.err" ||
+    fail "missing: no host line: $(cat "$work/missing.err")"
 
 # A fatal error: no definition file.
 rm -f "$work/a/VEMRO.DAT"

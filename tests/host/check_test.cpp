@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "frame/fatal_error.h"
 #include "host/host_run.h"
 #include "support/example_files.h"
 
@@ -51,7 +52,7 @@ std::vector<TrapCase> trap_cases() {
         {"blank after ^DEF_END", "^DEF_START\n/T 5\n^DEF_END \n" + tail, w(3), "blanks after ^DEF_END"},
         {"no ^DEF_END", "^DEF_START\n/T 5\n" + tail, w(1), "^DEF_START without ^DEF_END"},
         {"no ^DEF_END ends the menu", "^DEF_START\n/T 5\n" + tail, "A:\\VEMRO.DAT: warning: ",
-         "the menu would end with:"},
+         "a start ends with fatal error 56"},
         {"/T=30 in the block", "^DEF_START\n/T=30\n^DEF_END\n" + tail, w(2), "which reads as 0; write /T 30"},
         {"an option line without /", "^DEF_START\nT 30\n^DEF_END\n" + tail, w(2),
          "has no \"/\" in front: its first character is not read, so the option letter is \"3\""},
@@ -146,6 +147,51 @@ TEST(HostCheck, EachTrapGivesItsLineAndMessage) {
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_TRUE(has_finding(run.out, c.where, c.says)) << c.where << "..." << c.says << "\n" << run.out;
         EXPECT_EQ(tree.snapshot(), before) << "--check changed the drive";
+    }
+}
+
+// The fatal error numbers an output names.
+std::vector<int> fatal_numbers(const std::string& output) {
+    std::vector<int> numbers;
+    const std::string word = "fatal error ";
+    for (std::size_t at = output.find(word); at != std::string::npos; at = output.find(word, at + 1))
+        numbers.push_back(std::atoi(output.c_str() + at + word.size()));
+    return numbers;
+}
+
+// What --check says a start ends with is what a start of the same tree
+// (the whole program, the real readers) ends with.
+TEST(HostCheck, TheEndingItForetellsIsTheEndingOfARealStart) {
+    struct EndingCase {
+        const char* name;
+        std::string definitions;
+        std::vector<std::string> args;
+        int code;
+    };
+    const EndingCase cases[] = {
+        {"a blank after ^DEF_END: the line is the option /D=EF_END", "^DEF_START\n/T 5\n^DEF_END \n" + tail, {}, 54},
+        {"no ^DEF_END", "^DEF_START\n/T 5\n" + tail, {}, 56},
+        {"a data directory without the file", tail, {"/D=A:\\NONE\\"}, 54},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario start;
+        start.files["A:\\IO.SYS"] = "";
+        start.files["A:\\VEMRO.DAT"] = crlf(c.definitions);
+        start.args = c.args;
+        const RunResult real = run_scenario(start);
+        ASSERT_EQ(real.end.status, 1) << real.screen.dump();
+        ASSERT_EQ(real.standard_error, fatal_error_message(c.code)) << utf8(real.standard_error);
+
+        DriveTree tree;
+        for (const auto& [path, bytes] : start.files) tree.write(path, bytes);
+        std::vector<std::string> args = {"--check"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const HostRun run = run_vemro(tree, args);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(fatal_numbers(run.out), std::vector<int>{c.code}) << run.out;
+        EXPECT_NE(run.out.find("a start ends with fatal error " + std::to_string(c.code)), std::string::npos)
+            << run.out;
     }
 }
 

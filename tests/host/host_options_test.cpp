@@ -36,7 +36,7 @@ TEST(HostOptions, EachRunAsAProcessWithoutATerminal) {
         {"--check of a missing host file", {"--check", "/nonexistent/NOPE.DAT"}, 2, {},
          {"vemro: /nonexistent/NOPE.DAT: no such file"}},
         {"--restore with nothing pending", {"--restore"}, 1,
-         {"Nothing pending: no VEMRO_A.TMP or VEMRO_C.TMP in the root of A:."}, {}},
+         {"Nothing pending: no VEMRO_A.TMP, VEMRO_C.TMP or other VEMRO_??.TMP in the root of A:."}, {}},
         {"--dry-run of a free slot", {"--dry-run", "Q"}, 1, {},
          {"vemro: configuration Q cannot be chosen (no configuration in that slot)"}},
     };

@@ -12,7 +12,15 @@ struct ListCase {
     std::string definitions;
     std::vector<std::string> args;
     std::vector<std::string> lines;  // whole lines of standard output
+    std::vector<std::string> absent = {};  // lines it must not have
 };
+
+// count configurations of two lines each, then "*End of File".
+std::string configurations(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "*C" + std::to_string(i) + "\n#\n";
+    return text + "*End of File\n";
+}
 
 TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
     const std::vector<ListCase> cases = {
@@ -34,6 +42,11 @@ TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
           "  N  free slots listed    off                      command line"}},
         {"the block's /T=30 reads as 0", "^DEF_START\n/T=30\n^DEF_END\n*A\n#\n*End of File\n", {},
          {"  T  count-down seconds   0                        option block", "  A:A"}},
+        {"25 configurations: slot Z is free", configurations(25), {},
+         {"  Y:C24", "      drive A:, protection none, line 49", "  Z:"},
+         {"      drive A:, protection none, line 51"}},
+        {"26 configurations: slot Z is the last", configurations(26), {},
+         {"  Z:C25", "      drive A:, protection none, line 51"}},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +58,7 @@ TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
         const HostRun run = run_vemro(tree, args);
         EXPECT_EQ(run.status, 0) << run.err;
         for (const std::string& line : c.lines) EXPECT_TRUE(has_line(run.out, line)) << line << "\n" << run.out;
+        for (const std::string& line : c.absent) EXPECT_FALSE(has_line(run.out, line)) << line << "\n" << run.out;
         EXPECT_EQ(tree.snapshot(), before) << "--list wrote to the drive (VEMRO.FST?)";
     }
 }

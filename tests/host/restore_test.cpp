@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "host/host_run.h"
+#include "reliability/binary_in_pty.h"
 
 namespace {
 
@@ -155,6 +158,107 @@ TEST(HostRestore, ChangesNothingWhenThePendingSwitchIsNotVemros) {
         EXPECT_TRUE(has_line(run.out, "  VEMRO_A.TMP   A:\\VEMRO_A.TMP (" + tree.host("A:\\VEMRO_A.TMP") + ")"))
             << run.out;
         EXPECT_EQ(tree.snapshot(), before);
+    }
+}
+
+// Every VEMRO_??.TMP, VEMRO_A.TMP and VEMRO_C.TMP in the root of drive A:
+// and in the directory of the restart batch.
+std::vector<std::string> switch_files_left(const DriveTree& tree, const std::string& batch_dir) {
+    std::vector<std::string> found;
+    for (const std::string& dir : {std::string("A:\\"), "A:\\" + batch_dir}) {
+        for (const auto& entry : std::filesystem::directory_iterator(tree.host(dir))) {
+            const std::string name = entry.path().filename().string();
+            if ((name.size() == 12 || name.size() == 11) && name.rfind("VEMRO_", 0) == 0 &&
+                name.substr(name.size() - 4) == ".TMP")
+                found.push_back(dir + name);
+        }
+        if (batch_dir.empty()) break;
+    }
+    return found;
+}
+
+// The real binary's switch killed (SIGKILL) before each of its file
+// operations in turn, with and without hard links; --restore afterwards
+// either gives back the previous start-up files byte for byte and leaves no
+// file of the switch, or refuses and changes nothing, or finds nothing
+// pending with the previous files in place. Never is a file lost.
+TEST(HostRestore, AfterAKillAtEveryStepNothingIsLost) {
+    const std::string earlier_batch = crlf(":======  VEMRO ReStartUp BAT  ======:\nECHO EARLIER\n");
+    const std::string plain = crlf("^DEF_START\n/T 0\n^DEF_END\n*Plain\nFILES=30\n#\nECHO PLAIN\n&A\n*End of File\n");
+    struct KillTree {
+        const char* name;
+        bool links;
+        std::vector<std::string> options;  // of the switch, and of --restore
+        std::string batch_dir;             // below the root, "" or ending in "\\"
+    };
+    const KillTree cases[] = {
+        {"hard links", true, {"/F"}, ""},
+        {"no hard links", false, {"/F"}, ""},
+        {"a data directory", true, {"/F", "/D=A:\\VEMRO\\"}, "VEMRO\\"},
+    };
+    for (const KillTree& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool links = c.links;
+        std::map<std::string, int> outcomes;
+        long kill_at = 1;
+        for (;; ++kill_at) {
+            SCOPED_TRACE("killed before operation " + std::to_string(kill_at));
+            DriveTree tree;
+            tree.write("A:\\VEMRO.DAT", plain);
+            tree.write("A:\\" + c.batch_dir + "VEMRO.DAT", plain);
+            tree.write("A:\\IO.SYS", "");
+            tree.write("A:\\AUTOEXEC.BAT", old_autoexec);
+            tree.write("A:\\CONFIG.SYS", old_config);
+            tree.write("A:\\" + c.batch_dir + "AUTO_RUN.BAT", earlier_batch);
+            std::vector<std::string> env{"VEMRO_DRIVES=" + tree.drives_variable(),
+                                         "VEMRO_TEST_KILL_AT=" + std::to_string(kill_at)};
+            if (!links) env.push_back("VEMRO_TEST_NO_LINKS=1");
+            const BinaryRun run = run_binary_in_pty(c.options, env);
+            ASSERT_FALSE(run.hung);
+            if (!run.killed) {
+                ASSERT_EQ(run.status, 0) << run.output;
+                break;  // the switch ran to its end before this operation
+            }
+            const auto before = tree.snapshot();
+            const std::vector<std::string> before_files = switch_files_left(tree, c.batch_dir);
+            std::vector<std::string> restore_args{"--restore"};
+            restore_args.insert(restore_args.end(), c.options.begin(), c.options.end());
+            const HostRun restore = run_vemro(tree, restore_args);
+            std::string outcome;
+            if (restore.status == 0) {
+                outcome = restore.out.find("\nRestored.") != std::string::npos ? "restored" : "leftovers removed";
+                EXPECT_EQ(tree.read("A:\\AUTOEXEC.BAT"), old_autoexec) << restore.out;
+                EXPECT_EQ(tree.read("A:\\CONFIG.SYS"), old_config) << restore.out;
+                EXPECT_EQ(switch_files_left(tree, c.batch_dir), std::vector<std::string>{}) << restore.out;
+                EXPECT_EQ(run_vemro(tree, restore_args).status, 1) << "still pending after --restore";
+            } else {
+                EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
+                EXPECT_EQ(tree.snapshot(), before) << restore.out;
+                if (restore.out.rfind("Nothing pending", 0) == 0) {
+                    outcome = "nothing pending";
+                    EXPECT_EQ(switch_files_left(tree, c.batch_dir), std::vector<std::string>{}) << "a temporary stays";
+                    EXPECT_EQ(tree.read("A:\\AUTOEXEC.BAT"), old_autoexec);
+                    EXPECT_EQ(tree.read("A:\\CONFIG.SYS"), old_config);
+                } else {
+                    outcome = "refused";
+                    EXPECT_NE(restore.out.find("nothing changed"), std::string::npos) << restore.out;
+                    for (const auto& [live, kept, bytes] : {std::tuple{"A:\\AUTOEXEC.BAT", "A:\\VEMRO_A.TMP", old_autoexec},
+                                                            std::tuple{"A:\\CONFIG.SYS", "A:\\VEMRO_C.TMP", old_config}})
+                        EXPECT_TRUE(tree.read(live) == bytes || tree.read(kept) == bytes) << live << " lost";
+                }
+            }
+            ++outcomes[outcome];
+            // Each temporary that went is named in what --restore said.
+            for (const std::string& name : before_files)
+                if (!tree.exists(name)) {
+                    EXPECT_NE(restore.out.find(name + " ("), std::string::npos) << name << "\n" << restore.out;
+                }
+        }
+        std::string counts;
+        for (const auto& [outcome, count] : outcomes) counts += outcome + " " + std::to_string(count) + "; ";
+        std::printf("[ %s: kill points %ld ] %s\n", c.name, kill_at - 1, counts.c_str());
+        EXPECT_GT(outcomes["restored"], 0) << counts;
+        EXPECT_GT(outcomes["leftovers removed"], 0) << counts;
     }
 }
 
