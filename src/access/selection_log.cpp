@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "common/shift_jis.h"
 #include "control/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
@@ -27,7 +28,7 @@ void log_timestamp(char* buffer, std::size_t size) {
 }
 
 const char* file_base_name(const char* path) {
-    const char* last = std::strrchr(path, '\\');
+    const char* last = find_last_character(path, "\\");
     return last ? last + 1 : path;
 }
 

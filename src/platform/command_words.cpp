@@ -13,14 +13,11 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // True when no character of the word is one of forbidden or a control
-// character (the second byte of a Shift-JIS character is not looked at).
+// character (the second byte of a Shift-JIS character is not looked at; a
+// lead byte without one stands alone).
 bool has_none_of(const std::string& word, const char* forbidden) {
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (is_lead_byte(c)) {
-            ++i;
-            continue;
-        }
+    for (const char* p = word.c_str(); *p != '\0'; p = next_character(p)) {
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c < ' ' || std::strchr(forbidden, c)) return false;
     }
     return true;
@@ -56,7 +53,7 @@ bool word_host_path(const std::string& word, std::string& host) {
     } else {
         if (!is_plain_word(word)) return false;
         if (!resolve_dos_path(word.c_str(), false, resolved)) return false;
-        bool bare = word.find_first_of("\\/") == std::string::npos;
+        bool bare = find_character(word.c_str(), "\\/") == nullptr;
         if (bare && !is_regular_file(resolved.host)) return false;
     }
     host = resolved.host;

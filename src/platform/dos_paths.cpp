@@ -129,7 +129,7 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
             continue;
         }
         const char* end = p;
-        while (*end && !is_separator(*end)) ++end;
+        while (*end && !is_separator(*end)) end = next_character(end);  // a second byte 0x5C is no separator
         words.emplace_back(p, end);
         p = end;
     }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include "common/shift_jis.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
 
@@ -33,8 +34,7 @@ bool name_of(const char* path, Name& name) {
     if (!resolve_dos_path(path, true, name.resolved)) return false;
     name.key = name.resolved.host;
     const std::size_t slash = name.key.rfind('/');
-    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.key.size(); ++i)
-        if (name.key[i] >= 'a' && name.key[i] <= 'z') name.key[i] = static_cast<char>(name.key[i] - 'a' + 'A');
+    upper_case_text(name.key.data() + (slash == std::string::npos ? 0 : slash + 1));  // second bytes kept
     return true;
 }
 

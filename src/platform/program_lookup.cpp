@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "platform/dos_paths.h"
 
 namespace {
@@ -64,6 +65,6 @@ bool find_program(const std::string& name, std::string& host) {
         return is_executable_file(host);
     }
     if (name[0] == '/') return find_host_path_any_case(name, host) && is_executable_file(host);
-    if (name.find_first_of("/\\:") != std::string::npos) return false;
+    if (find_character(name.c_str(), "/\\:") != nullptr) return false;
     return search_path(name, false, host) || search_path(name, true, host);
 }

@@ -3,6 +3,8 @@
 // from the weekdays and the holidays.
 #include "scheduler/schedule_files.h"
 
+#include <cstring>
+
 #include "access/selection_log.h"
 #include "common/bounded_text.h"
 #include "platform/dos_clock.h"
@@ -91,12 +93,13 @@ std::int16_t write_schedule_file(const char* path) {
         if (name[record.day] == nullptr) name[record.day] = record.name;
     }
 
-    // The names come from HOLIDAY.DAT beside it: no more readable than that.
-    int directory = 0;
-    for (int i = 0; path[i] != '\0'; ++i)
-        if (path[i] == '\\' || path[i] == ':') directory = i + 1;
+    // The names come from the HOLIDAY.DAT of the same data directory, the
+    // plain prefix before the name VEMS...: no more readable than that.
+    int data_dir = 0;
+    for (const char* name = path; (name = std::strstr(name, "VEMS")) != nullptr; ++name)
+        data_dir = static_cast<int>(name - path);
     char holidays[160];
-    format_text(holidays, "%.*sHOLIDAY.DAT", directory, path);
+    format_text(holidays, "%.*sHOLIDAY.DAT", data_dir, path);
     DosFile* file = dos_create(path, holidays);
     if (file == nullptr) return 1;
     bool written = true;

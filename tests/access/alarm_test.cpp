@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/bounded_text.h"
+#include "control/options.h"
 #include "control/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
@@ -60,6 +65,42 @@ TEST(Alarm, ProgramRunsAndTheProgramEndsWithStatusOne) {
     EXPECT_EQ(end.status, 1);
     ASSERT_EQ(machine.ran.size(), 1u);
     EXPECT_EQ(machine.ran[0], "exit 7");
+}
+
+// W= reaches the program upper-cased; its first word, a host path or a drive
+// path, still names the program whatever the case of the host's names.
+TEST(Alarm, ProgramNamedByAHostOrADrivePathInAnyCase) {
+    InProcessMachine m;
+    const std::string record = m.root + "/record.txt";
+    setenv("VEMRO_TEST_RECORD", record.c_str(), 1);
+    const std::string body = "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"$VEMRO_TEST_RECORD\"\n";
+    const std::string host_program = m.root + "/bin/Ring.sh";
+    const std::string drive_program = m.root + "/a/Tools/ring.sh";
+    for (const std::string& program : {host_program, drive_program}) {
+        std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+        std::ofstream(program) << body;
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    const struct {
+        std::string option;
+        std::string received;
+    } cases[] = {
+        {"/W=" + host_program + " one  Two", host_program + "|ONE|TWO|"},
+        {"/w=a:\\tools\\ring.sh X", drive_program + "|X|"},
+    };
+    for (const auto& c : cases) {
+        reset_to_defaults();
+        std::filesystem::remove(record);
+        std::string option = c.option;
+        apply_option(option.data());
+        const ProgramEnd end = run_alarm();
+        EXPECT_EQ(end.how, EndKind::exit) << c.option;
+        EXPECT_EQ(end.status, 1);
+        std::ifstream in(record);
+        const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(received, c.received) << c.option;
+    }
+    unsetenv("VEMRO_TEST_RECORD");
 }
 
 }  // namespace

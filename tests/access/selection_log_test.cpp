@@ -90,6 +90,10 @@ TEST(SelectionLog, BaseNameAndLineEnd) {
     EXPECT_STREQ(file_base_name("A:\\DIR\\SUB\\VEMRO_2.DAT"), "VEMRO_2.DAT");
     EXPECT_STREQ(file_base_name("B:VEMRO.DAT"), "B:VEMRO.DAT");
     EXPECT_STREQ(file_base_name("A:\\"), "");
+    // 表 and ソ end in the byte of a backslash, which is no separator there
+    EXPECT_STREQ(file_base_name("A:\\表\\ソ.DAT"), "ソ.DAT");
+    EXPECT_STREQ(file_base_name("A:\\DATA\\表VEMRO.DAT"), "表VEMRO.DAT");
+    EXPECT_STREQ(file_base_name("A:能VEMRO.DAT"), "A:能VEMRO.DAT");
     char text[] = "TARO\nrest\n";
     cut_at_line_end(text);
     EXPECT_STREQ(text, "TARO");

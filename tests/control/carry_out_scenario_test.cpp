@@ -76,4 +76,32 @@ TEST(CarryOutScenario, RebooterThatCannotBeRunIsFatalAfterTheSwitch) {
     EXPECT_NE(r.file("A:\\VEMRO.LOG").find("Regular."), std::string::npos);
 }
 
+TEST(CarryOutScenario, DataDirectoryAndLoadedFileWithBackslashSecondBytes) {
+    // 表 and ソ end in 0x5C, the byte of a backslash
+    const struct {
+        const char* data_dir;
+        const char* definition_path;
+        const char* log_path;
+        const char* logged_name;
+    } cases[] = {
+        {"/D=A:\\表\\", "A:\\表\\VEMRO.DAT", "A:\\表\\VEMRO.LOG", "VEMRO.DAT   "},
+        {"/D=A:\\表", "A:\\表VEMRO.DAT", "A:\\表VEMRO.LOG", "表VEMRO.DAT "},
+    };
+    for (const auto& c : cases) {
+        Scenario s;
+        s.files[c.definition_path] = crlf("*Plain\nFILES=30\n@LOAD=A:\\表\\ソ.SYS\n#\nECHO PLAIN\n&A\n*End of File\n");
+        s.files["A:\\表\\ソ.SYS"] = crlf("DEVICE=能.SYS\n");
+        s.files["A:\\IO.SYS"] = "";
+        s.files["A:\\AUTOEXEC.BAT"] = old_autoexec;
+        s.args = {c.data_dir, "/L"};
+        s.run_commands = false;
+        const RunResult r = run_scenario(s);
+        ASSERT_FALSE(r.crashed);
+        EXPECT_EQ(r.end.how, EndKind::reset) << c.data_dir << "\n" << r.screen.dump();
+        EXPECT_EQ(r.file("A:\\CONFIG.SYS"), crlf("FILES=30\nDEVICE=能.SYS\n")) << c.data_dir;
+        EXPECT_NE(r.file(c.log_path).find(std::string(" [A] ") + c.logged_name + " Regular.  \r\n"), std::string::npos)
+            << c.data_dir << ": " << r.file(c.log_path);
+    }
+}
+
 }  // namespace

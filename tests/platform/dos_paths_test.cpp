@@ -26,6 +26,9 @@ struct PathDrives : TempDrives {
         put(a / "Mixed", "x");
         put(a / "mixed", "x");
         put(b / "B.TXT", "x");
+        put(a / "表" / "ソ.txt", "x");  // Shift-JIS names whose second bytes are 0x5C
+        put(a / "能", "x");
+        put(a / "\x83" / "Lone.txt", "x");  // a lead byte alone, before no second byte
         put(base / "secret", "outside");
         fs::create_directories(base / "outside");
         fs::create_symlink(base / "secret", a / "out");
@@ -60,6 +63,12 @@ TEST(DosPaths, ResolvesInsideTheDrivesOnly) {
         {"A:\\MIXED", "A/Mixed"},
         {"A:\\IN", "A/in"},                    // a symlink within the drive
         {"B:\\b.txt", "B/B.TXT"},
+        {"A:\\表\\ソ.TXT", "A/表/ソ.txt"},
+        {"表/ソ.txt", "A/表/ソ.txt"},
+        {"A:表\\能.NEW", "A/表/能.NEW"},
+        {"A:\\表\\..\\能", "A/能"},
+        {"A:\\表\\", "A/表"},
+        {"A:\\\x83/LONE.TXT", "A/\x83/Lone.txt"},
         {"A:\\NODIR\\NEW.TXT", nullptr},       // the directory must exist
         {"A:\\NODIR\\..\\VEMRO.DAT", nullptr},
         {"A:\\..\\secret", nullptr},

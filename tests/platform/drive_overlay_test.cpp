@@ -114,4 +114,15 @@ TEST(DriveOverlay, AWriteProtectedDriveRefusesAsWithoutTheOverlay) {
     EXPECT_EQ(read_all("A:\\X.TXT"), "x");
 }
 
+// Names that differ only in the second byte of a double-byte character (in
+// the range of "a" to "z") are two files, as on the drive itself.
+TEST(DriveOverlay, NamesDifferingInASecondByteAreTwoFiles) {
+    InProcessMachine m;
+    const OverlayOn overlay;
+    EXPECT_TRUE(write_new("A:\\\x83\x61.TXT", "small\n"));
+    EXPECT_TRUE(write_new("A:\\\x83\x41.TXT", "large\n"));
+    EXPECT_EQ(read_all("A:\\\x83\x61.txt"), "small\n");
+    EXPECT_EQ(read_all("A:\\\x83\x41.txt"), "large\n");
+}
+
 }  // namespace

@@ -74,6 +74,9 @@ TEST(Programs, TranslatesWordsThatNameFilesOnMappedDrives) {
     TempDrives::put(drives.a / "a$b.txt", "x");
     TempDrives::put(drives.a / "Data" / "y.txt", "x");
     TempDrives::put(drives.a / "HELLO", "x");
+    TempDrives::put(drives.a / "表" / "ソ.txt", "x");  // second bytes 0x5C
+    TempDrives::put(drives.a / "能" / "x", "x");
+    TempDrives::put(drives.a / "\x83$HOME", "x");  // a lead byte before shell syntax
     std::string root = drives.a.string();
     struct Case {
         const char* line;
@@ -88,6 +91,9 @@ TEST(Programs, TranslatesWordsThatNameFilesOnMappedDrives) {
         {"cat DATA\\Y.TXT \\data\\Y.TXT A:\\DATA\\", "cat " + root + "/Data/y.txt " + root + "/Data/y.txt " + root + "/Data"},
         {"vi VEMRO.DAT\n", "vi " + root + "/VEMRO.DAT"},          // the stored line end is no part of a word
         {"cp A:\\VEMRO.DAT A:\\COPY.DAT\r\n", "cp " + root + "/VEMRO.DAT " + root + "/COPY.DAT"},
+        {"cat 表\\ソ.TXT A:\\表\\能.NEW", "cat '" + root + "/表/ソ.txt' '" + root + "/表/能.NEW'"},
+        {"ls 能", "ls 能"},                                       // a bare directory name
+        {"cat \x83$HOME", "cat \x83$HOME"},
         {"echo hello DATA NEW.TXT", "echo " + root + "/HELLO DATA NEW.TXT"},  // bare names: existing files only
         {"cat B:\\VEMRO.DAT", "cat B:\\VEMRO.DAT"},               // no such drive
         {"cat A:\\NODIR\\X.TXT DATA\\NEW.TXT", "cat A:\\NODIR\\X.TXT DATA\\NEW.TXT"},
@@ -312,6 +318,7 @@ TEST(Programs, ReplaceProgramExecsADrivePathAHostPathAndAPathNameInOtherCase) {
     const std::string body = "printf '%s|' \"$0\" \"$@\" > \"$VEMRO_TEST_RECORD\"\n";
     ProgramDrives::script(drives.a / "Mark.sh", body);
     ProgramDrives::script(bin / "hostmark", body);
+    ProgramDrives::script(bin / "能mark", body);  // 能 ends in 0x5C, no separator
     const fs::path record = drives.a / "MARKED.TXT";
     setenv("VEMRO_TEST_RECORD", record.c_str(), 1);
     setenv("PATH", bin.c_str(), 1);
@@ -323,6 +330,7 @@ TEST(Programs, ReplaceProgramExecsADrivePathAHostPathAndAPathNameInOtherCase) {
         {"a:\\mark.sh ", drives.a / "Mark.sh"},
         {upper_ascii((bin / "hostmark").string()) + " ", bin / "hostmark"},
         {"HOSTMARK ", bin / "hostmark"},
+        {"能MARK ", bin / "能mark"},
     };
     for (const Case& c : cases) {
         fs::remove(record);

@@ -1,6 +1,7 @@
 // Holiday table, day marks and new schedule files, called directly on a
 // machine with a virtual clock; new files are compared byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -159,6 +160,23 @@ TEST(WriteScheduleFile, ReportsAFileThatCannotBeCreated) {
     holiday_table.count = 0;
     EXPECT_EQ(write_schedule_file("A:\\NO\\SUCH\\VEMS1992.12"), 1);
     EXPECT_EQ(write_schedule_file("Q:VEMS1992.12"), 1);
+}
+
+// A new month's file is no more readable than the HOLIDAY.DAT its names come
+// from: the one of the same data directory, which is a plain prefix (表 ends
+// in the byte of a backslash).
+TEST(WriteScheduleFile, NoMoreReadableThanTheHolidayFileOfItsDataDirectory) {
+    for (const std::string data_dir : {"A:\\DATA\\", "A:\\DATA", "A:\\DATA\\表"}) {
+        InProcessMachine m(25, at(1992, 12, 1));
+        m.write_file("A:\\DATA\\X", "");
+        ASSERT_EQ(chmod(m.write_file(data_dir + "HOLIDAY.DAT", crlf("12257X\n")).c_str(), 0600), 0);
+        ASSERT_EQ(write_schedule_file((data_dir + "VEMS1992.12").c_str()), 0);
+        std::string host;
+        ASSERT_TRUE(dos_host_path((data_dir + "VEMS1992.12").c_str(), host));
+        struct stat info;
+        ASSERT_EQ(stat(host.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0077, 0u) << data_dir;
+    }
 }
 
 TEST(FirstWeekdayOfMonth, StepsBackFromToday) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "bootswitch/switch_journal.h"
+#include "common/shift_jis.h"
 #include "control/main_driver.h"
 #include "control/program_state.h"
 #include "menu/menu_frame.h"
@@ -142,10 +143,14 @@ bool split_dos_path(const std::string& dos_path, char& drive, std::string& rest)
     if (dos_path.size() < 2 || dos_path[1] != ':') return false;
     drive = static_cast<char>(std::toupper(static_cast<unsigned char>(dos_path[0])));
     rest.clear();
-    for (std::size_t i = 2; i < dos_path.size(); ++i) {
-        const char c = dos_path[i] == '\\' ? '/' : dos_path[i];
-        if (c == '/' && rest.empty()) continue;
-        rest.push_back(c);
+    for (const char* p = dos_path.c_str() + 2; *p != '\0';) {
+        const char* next = next_character(p);
+        if (*p == '\\' || *p == '/') {
+            if (!rest.empty()) rest.push_back('/');
+        } else {
+            rest.append(p, next);  // a double-byte character whole, its second byte maybe 0x5C
+        }
+        p = next;
     }
     return true;
 }
