@@ -279,12 +279,26 @@ def key_latency(args, menu):
     return median(latencies)
 
 
+def flushed_copy(source, target):
+    """One cp, then the copy and its directory flushed to the disk: the least
+    a copy that a crash cannot spoil costs."""
+    subprocess.run(["cp", source, target], check=True)
+    for path, flags in ((target, os.O_RDONLY), (os.path.dirname(target), os.O_RDONLY | os.O_DIRECTORY)):
+        fd = os.open(path, flags)
+        try:
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+
+
 def switch_times(args, work):
     """Key to exit of a switch of a 5,000-line configuration, against one cp
-    of its definition file."""
+    of its definition file, and against one cp flushed to the disk (the
+    switch flushes each new file and the directory, so that a crash cannot
+    spoil it)."""
     template = os.path.join(work, "tree5000")
     tree_of_5000(template)
-    switch, copy = [], []
+    switch, copy, flushed = [], [], []
     for i in range(args.switch_runs):
         tree = os.path.join(work, "switch%d" % i)
         shutil.copytree(template, tree)
@@ -304,7 +318,10 @@ def switch_times(args, work):
         start = time.monotonic()
         subprocess.run(["cp", source, os.path.join(work, "copy%d.DAT" % i)], check=True)
         copy.append(time.monotonic() - start)
-    return median(switch), median(copy)
+        start = time.monotonic()
+        flushed_copy(source, os.path.join(work, "flushed%d.DAT" % i))
+        flushed.append(time.monotonic() - start)
+    return median(switch), median(copy), median(flushed)
 
 
 def reader_figures(args):
@@ -391,9 +408,11 @@ def main():
             fmt(floor_first, "ms", 1e3), ratio_text(first, floor_first, "≤ 1.5")))
         line("terminal bytes per count-down second", "%s (goal < 64)" % fmt(count_down_bytes(args, work), "bytes", digits=1))
         line("key to first byte on the terminal", "%s median (goal < 30 ms)" % fmt(latency, "ms", 1e3))
-        switch, copy = switch_times(args, work)
+        switch, copy, flushed = switch_times(args, work)
         line("switch of a 5,000-line configuration", "%s key to exit vs one cp %s: %s" % (
             fmt(switch, "ms", 1e3), fmt(copy, "ms", 1e3), ratio_text(switch, copy, "≤ 3")))
+        line("  the same vs a cp flushed to the disk", "%s: %s" % (fmt(flushed, "ms", 1e3), ratio_text(
+            switch, flushed, "—; the switch flushes three files and the directory twice, the floor one file and its directory")))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 namespace {
 

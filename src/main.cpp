@@ -9,7 +9,7 @@
 #include "control/main_driver.h"
 #include "host/host_options.h"
 #include "platform/machine.h"
-#include "platform/terminal_bridge.h"
+#include "terminal/terminal_bridge.h"
 
 int main(int argc, char** argv) {
     const HostCommand command = parse_host_command(argc, argv);

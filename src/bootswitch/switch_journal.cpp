@@ -9,7 +9,7 @@
 #include "common/bounded_text.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 SwitchJournal switch_journal;
 

@@ -1,13 +1,19 @@
 // MS-DOS file services in text mode over host files. Reads go through a small
 // buffer, copy the runs between line ends at once and turn CR LF into "\n"
-// up to a Ctrl-Z; writes turn "\n" into CR LF and go straight to the host
-// file. A file the program wrote takes, at close, its last-write time from
+// up to a Ctrl-Z; writes turn "\n" into CR LF into a buffer of the file
+// that goes to the host when it is full, at a flush and at the close. A
+// buffer the host refuses fails the write, flush or close that handed it
+// over, and every later one of that file. Bytes written reach the host before
+// anything looks at files (an open, a directory search, a copy or a
+// comparison), and before another handle of the same file writes, so what
+// the host holds is always what unbuffered writes would have left. A file the program wrote takes, at close, its last-write time from
 // the MS-DOS clock, as MS-DOS stamps files with its own date and time.
 // machine.faults lets tests fail the n-th operation or fill the disk; a
 // write-protected drive refuses everything that writes.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/dos_clock.h"
 #include "platform/dos_paths.h"
@@ -38,6 +45,14 @@ struct DosFile {
     std::size_t position = 0;
     std::size_t length = 0;
     std::string path;  // as the program named it, for the fault observer
+    // Written text not yet handed to the host file; once the host refused
+    // some, the file's writes, flush and close all fail.
+    char output[8192];
+    std::size_t output_length = 0;
+    bool output_failed = false;
+    int output_error = 0;  // errno of the refusal
+    dev_t device = 0;  // the host file, to find other handles of it
+    ino_t inode = 0;
 };
 
 namespace {
@@ -75,6 +90,50 @@ int permissions_from(const char* mode_source) {
     return source < 0 ? 0666 : permissions_no_wider(source, 0666);
 }
 
+// Files open for writing, whose buffers may hold text the host has not got.
+std::vector<DosFile*> files_written;
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Hands the file's buffered text to the host; false once the host refused
+// any of the file's text.
+bool hand_over(DosFile* file) {
+    if (file->output_length > 0 && !write_all(file->fd, file->output, file->output_length)) {
+        file->output_failed = true;
+        file->output_error = errno;
+    }
+    file->output_length = 0;
+    return !file->output_failed;
+}
+
+// Fails an operation for the file's refused text, with the host's reason.
+bool refused(const DosFile* file) {
+    errno = file->output_error;
+    return false;
+}
+
+// Before anything reads or opens files: every buffer goes to the host. A
+// refusal is kept by its file, whose next write, flush or close reports it.
+void hand_over_all() {
+    for (DosFile* file : files_written) hand_over(file);
+}
+
+// The end of the program closes every file, and a child process starts
+// with empty buffers: before either, what is buffered goes to the host.
+void hand_over_at_exit_and_fork() {
+    static const bool registered = std::atexit(hand_over_all) == 0 && pthread_atfork(hand_over_all, nullptr, nullptr) == 0;
+    static_cast<void>(registered);
+}
+
 // Opens a regular host file; anything else (a directory, a device, a pipe)
 // is refused without blocking on it.
 DosFile* open_descriptor(int fd, int drive, bool writing, const char* path) {
@@ -92,6 +151,12 @@ DosFile* open_descriptor(int fd, int drive, bool writing, const char* path) {
     file->writing = writing;
     file->unread = info.st_size;
     file->path = path;
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
+    if (writing) {
+        hand_over_at_exit_and_fork();
+        files_written.push_back(file);
+    }
     return file;
 }
 
@@ -104,6 +169,7 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const 
 // (never widened), a new one is created with them (and the umask).
 DosFile* open_for_writing(const char* path, int flags, const char* operation, int permissions = 0666) {
     if (injected_fault(operation, path)) return nullptr;
+    hand_over_all();  // a truncate or an append comes after what was written
     if (overlay_active())
         return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
     ResolvedPath resolved;
@@ -159,17 +225,6 @@ std::size_t plain_run(const unsigned char* bytes, std::size_t size) {
     return n;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // MS-DOS packed date and time of a host time stamp (local time), kept within
 // the years MS-DOS can hold.
 void pack_host_time(time_t when, DosDirEntry& entry) {
@@ -212,6 +267,7 @@ bool dos_file_exists(const char* path) {
 }
 
 bool dos_find_file(const char* path, DosDirEntry* entry) {
+    hand_over_all();  // the size counts everything written
     ResolvedPath resolved;
     struct stat info{};
     if (const auto held = overlay_lookup(path)) {
@@ -230,6 +286,7 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
 
 DosFile* dos_open_read(const char* path) {
     if (injected_fault("read", path)) return nullptr;
+    hand_over_all();  // the reader finds everything written so far
     if (const auto held = overlay_lookup(path)) return open_descriptor(overlay_open_read(path), 0, false, path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved)) return nullptr;
@@ -272,29 +329,38 @@ bool dos_read_line(DosFile* file, char* buffer, std::size_t size) {
 bool dos_write_text(DosFile* file, const char* text) {
     if (!file || !text || !file->writing) return false;
     if (injected_fault("write", file->path.c_str()) || write_protected(file->drive)) return false;
-    std::string out;
+    // Another handle of the same host file hands its text over first, so
+    // the host gets both in the order they were written.
+    for (DosFile* other : files_written)
+        if (other != file && other->device == file->device && other->inode == file->inode) hand_over(other);
+    long& limit = machine.faults.write_limit;  // a full disk in tests: what fits, then no more
     for (const char* p = text; *p; ++p) {
-        if (*p == '\n') out += '\r';
-        out += *p;
+        for (int i = *p == '\n' ? 0 : 1; i < 2; ++i) {
+            if (limit == 0) return false;
+            if (limit > 0) --limit;
+            if (file->output_length == sizeof file->output && !hand_over(file)) return refused(file);
+            file->output[file->output_length++] = i == 0 ? '\r' : *p;
+        }
     }
-    long& limit = machine.faults.write_limit;
-    bool fits = true;
-    if (limit >= 0 && out.size() > static_cast<std::size_t>(limit)) {
-        out.resize(static_cast<std::size_t>(limit));
-        fits = false;
-    }
-    if (limit >= 0) limit -= static_cast<long>(out.size());
-    return write_all(file->fd, out.data(), out.size()) && fits;
+    if (file->output_failed) return refused(file);
+    return true;
 }
 
 bool dos_close(DosFile* file) {
     if (!file) return false;
     bool failed = injected_fault("close", file->path.c_str());
-    if (file->writing) stamp_with_dos_clock(file->fd);
+    if (file->writing) {
+        hand_over(file);
+        std::erase(files_written, file);
+        stamp_with_dos_clock(file->fd);
+    }
     overlay_closing(file->fd);
     if (close(file->fd) != 0) failed = true;
+    const bool handed_over = !file->output_failed;
+    const int error = file->output_error;
     delete file;
-    return !failed;
+    if (!handed_over) errno = error;
+    return !failed && handed_over;
 }
 
 bool dos_rename(const char* from, const char* to) {
@@ -426,6 +492,7 @@ DosFile* dos_create_new(const char* path, int permissions) {
 bool dos_flush(DosFile* file) {
     if (!file || !file->writing) return false;
     if (injected_fault("flush", file->path.c_str())) return false;
+    if (!hand_over(file)) return refused(file);
     return fsync(file->fd) == 0;
 }
 
@@ -438,6 +505,7 @@ bool dos_flush_directory(const char* path) {
 
 bool dos_keep_under(const char* from, const char* to, const char* scratch) {
     if (injected_fault("link", from)) return false;
+    hand_over_all();  // a copy takes everything written
     if (overlay_active()) return overlay_link(from, to);
     ResolvedPath source, target, spare;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target) ||
@@ -470,6 +538,7 @@ bool dos_replace(const char* from, const char* to) {
 }
 
 bool dos_same_contents(const char* a, const char* b) {
+    hand_over_all();
     if (overlay_active()) return overlay_same_contents(a, b);
     ResolvedPath first, second;
     struct stat x, y;

@@ -36,7 +36,8 @@ bool dos_read_line(DosFile* file, char* buffer, std::size_t size);
 template <std::size_t N> bool dos_read_line(DosFile* file, char (&buffer)[N]) {
     return dos_read_line(file, buffer, N);
 }
-// Writes text ("\n" becomes CR LF). False when not all of it was written.
+// Writes text ("\n" becomes CR LF), through a buffer of the file. False when
+// not all of it was taken, or the host refused text of the file handed over.
 bool dos_write_text(DosFile* file, const char* text);
 // Closes the file; false when buffered data could not be written. A file
 // written by the program takes its last-write time from the MS-DOS clock.
@@ -60,7 +61,7 @@ int dos_permissions(const char* path);
 int permissions_no_wider(int source_a, int source_b);
 // Creates a file that must not exist yet, with at most these permissions.
 DosFile* dos_create_new(const char* path, int permissions);
-// Flushes a written file to the disk (fsync).
+// Flushes a written file to the disk (its buffer, then fsync).
 bool dos_flush(DosFile* file);
 // Flushes the directory that holds path, so its names reach the disk.
 bool dos_flush_directory(const char* path);

@@ -2,8 +2,16 @@
 // are missing or write-protected, injected faults and a full disk.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 
 #include <ctime>
 #include <filesystem>
@@ -47,6 +55,16 @@ time_t local_time(int year, int month, int day, int hour, int minute, int second
     when.minute = minute;
     when.second = second;
     return static_cast<time_t>(host_seconds_from_local(when));
+}
+
+// Runs body in a child process; its exit status (0 when body returned 0),
+// or -1 when it did not exit.
+int in_child(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) std::exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 int open_descriptors() {
@@ -326,6 +344,93 @@ TEST(DosFiles, AFullDiskTakesWhatFitsThenFails) {
     EXPECT_TRUE(dos_close(file));
     EXPECT_EQ(TempDrives::get(a / "FULL.TXT"), "abc\r\ndef");
     EXPECT_EQ(machine.faults.write_limit, 0);
+}
+
+// Written text waits in a buffer; a host that refuses it (here the file
+// size limit) fails the write, flush or close that hands it over, with the
+// host's reason, and every later one of that file.
+TEST(DosFiles, AHostThatRefusesBufferedTextFailsTheOperationThatHandsItOver) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    const std::string line(99, 'x');
+    enum class Trigger { close, flush, write };
+    for (const Trigger trigger : {Trigger::close, Trigger::flush, Trigger::write}) {
+        const int failed_step = in_child([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {1000, 1000};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+            DosFile* file = dos_create("A:\\BIG.TXT");
+            if (!file) return 2;
+            int lines = 0;
+            if (trigger == Trigger::write) {
+                // Past the size limit, the write that hands the buffer over fails, and so does each one after it.
+                while (dos_write_text(file, (line + "\n").c_str()) && ++lines < 10'000) continue;
+                if (lines >= 10'000 || lines * 101 <= 1000 || errno != EFBIG) return 3;
+                errno = 0;
+                if (dos_write_text(file, "more\n") || errno != EFBIG) return 4;
+            } else {
+                for (; lines < 20; ++lines)  // 2,020 bytes: over the limit, within one buffer
+                    if (!dos_write_text(file, (line + "\n").c_str())) return 5;
+            }
+            if (trigger == Trigger::flush) {
+                errno = 0;
+                if (dos_flush(file) || errno != EFBIG) return 6;
+            }
+            errno = 0;
+            if (dos_close(file) || errno != EFBIG) return 7;
+            return 0;
+        });
+        EXPECT_EQ(failed_step, 0) << static_cast<int>(trigger);
+        EXPECT_LE(fs::file_size(a / "BIG.TXT"), 1000u) << static_cast<int>(trigger);
+    }
+}
+
+// What was written reaches the host before anything looks at files: a
+// directory search, a comparison, a copy, a reader, or another handle of the
+// same file (a log appended to twice), whose text follows in the order of
+// the writes.
+TEST(DosFiles, WrittenTextIsOnTheHostBeforeAnythingLooksAtIt) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    machine.drives.no_links[0] = true;  // the kept file is a byte copy
+    TempDrives::put(a / "SAME.TXT", "one\r\ntwo\r\n");
+    DosFile* file = dos_open_append("A:\\OPEN.TXT");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(dos_write_text(file, "one\ntwo\n"));
+    DosDirEntry entry;
+    ASSERT_TRUE(dos_find_file("OPEN.TXT", &entry));
+    EXPECT_EQ(entry.size, 10u);
+    ASSERT_TRUE(dos_write_text(file, "three\n"));
+    EXPECT_FALSE(dos_same_contents("OPEN.TXT", "SAME.TXT"));  // sees the third line
+    ASSERT_TRUE(dos_keep_under("OPEN.TXT", "KEPT.TXT", "SCRATCH.TXT"));
+    EXPECT_EQ(TempDrives::get(a / "KEPT.TXT"), "one\r\ntwo\r\nthree\r\n");
+    DosFile* second = dos_open_append("OPEN.TXT");
+    ASSERT_NE(second, nullptr);
+    for (const char* text : {"four\n", "five\n"}) ASSERT_TRUE(dos_write_text(second, text));
+    ASSERT_TRUE(dos_write_text(file, "six\n"));
+    ASSERT_TRUE(dos_write_text(second, "seven\n"));
+    EXPECT_TRUE(dos_close(file));
+    EXPECT_TRUE(dos_close(second));
+    EXPECT_EQ(read_lines("OPEN.TXT", 128),
+              (std::vector<std::string>{"one\n", "two\n", "three\n", "four\n", "five\n", "six\n", "seven\n"}));
+}
+
+// A child process starts with nothing buffered, so its end writes nothing of
+// the parent's twice; the end of a program writes what it left open.
+TEST(DosFiles, TheEndOfAProgramWritesItsBufferedTextOnce) {
+    TempDrives drives;
+    fs::path a = drives.map('A');
+    DosFile* file = dos_create("A:\\PARENT.TXT");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(dos_write_text(file, "parent\n"));
+    EXPECT_EQ(in_child([] {
+        static DosFile* volatile left_open = nullptr;  // open at the end, as a program may leave it
+        left_open = dos_create("A:\\CHILD.TXT");
+        return left_open && dos_write_text(left_open, "child\n") ? 0 : 1;
+    }), 0);
+    EXPECT_EQ(TempDrives::get(a / "CHILD.TXT"), "child\r\n");
+    EXPECT_TRUE(dos_close(file));
+    EXPECT_EQ(TempDrives::get(a / "PARENT.TXT"), "parent\r\n");
 }
 
 // A name with two host spellings is refused by everything that writes, so

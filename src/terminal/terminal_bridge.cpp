@@ -1,4 +1,4 @@
-#include "platform/terminal_bridge.h"
+#include "terminal/terminal_bridge.h"
 
 #include <langinfo.h>
 #include <linux/tiocl.h>
@@ -15,10 +15,10 @@
 #include <ncursesw/curses.h>
 
 #include "common/bounded_text.h"
-#include "platform/terminal_draw.h"
-#include "platform/terminal_glyphs.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_draw.h"
+#include "terminal/terminal_glyphs.h"
+#include "terminal/terminal_keys.h"
+#include "terminal/terminal_signals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/screen_toolkit.h"
 #include "control/program_state.h"
 #include "menu/menu_loop.h"
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace {
 

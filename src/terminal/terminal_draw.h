@@ -1,8 +1,9 @@
 // The output side of the terminal bridge. It keeps a copy of the frame the
-// terminal shows and, at each update, sends only the cells of the text
-// screen that differ from it, then the cursor; the text screen itself never
-// draws. Row r, column c of the screen (from 1) is terminal line r - 1,
-// column c - 1. A terminal smaller than the screen shows a message instead.
+// terminal shows and, at each update, draws the runs of the screen diff
+// (screen_diff.h) through the terminal library, then the cursor; the text
+// screen itself never draws. Row r, column c of the screen (from 1) is
+// terminal line r - 1, column c - 1. A terminal smaller than the screen shows
+// a message instead.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 // Colours and the first frame; call once the terminal library has started.
 void terminal_draw_begin();
 // Brings the terminal up to date with the text screen, and rings the bell
-// once for BEL characters written since the last ring (at most every 200 ms).
+// once for BEL characters written since the last ring (bell_limiter.h).
 void terminal_draw_update();
 // Forgets what the terminal shows, so the next update clears it and draws
 // everything (after a child program used the terminal, or a resize).
