@@ -42,7 +42,9 @@ inline void format_text(char* dst, std::size_t size, const char* format, Args...
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
+#if !defined(__clang__)  // a GCC warning that clang does not know
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
     std::snprintf(dst, size, format, args...);
 #pragma GCC diagnostic pop
 }
