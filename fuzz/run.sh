@@ -11,7 +11,7 @@ shift || true
 build=build-fuzz
 if [ ! -f $build/build.ninja ]; then
   CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVEMRO_FUZZ=ON -DVEMRO_SANITIZE=ON -DVEMRO_WERROR=OFF >/dev/null
+    -DVEMRO_FUZZ=ON -DVEMRO_SANITIZE=ON -DVEMRO_WERROR=ON >/dev/null
 fi
 if [ $# -gt 0 ]; then
   targets="$*"

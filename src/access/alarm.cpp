@@ -23,7 +23,7 @@ namespace {
 // as the rebooter's name does, found whatever the case of the host's names;
 // the rest of the line stays as written.
 std::string alarm_command_line(const char* value) {
-    const std::string line = cut_at_first_line_end(value);
+    std::string line = cut_at_first_line_end(value);  // not const: returned by move
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return line;
     const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());

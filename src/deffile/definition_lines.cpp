@@ -63,7 +63,7 @@ void apply_function_line(const char* line) {
     const std::size_t label_length = length_to(label, '"');
 
     // The label stands over the first characters of f5's six; no more.
-    char (&f5)[7] = systems.key_labels[4];
+    auto& f5 = systems.key_labels[4];
     const std::size_t kept = std::strlen(f5);
     const std::size_t written = label_length < kept ? label_length : kept;
     char merged[7];

@@ -13,11 +13,12 @@
 #include "access/selection_log.h"
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "state/program_state.h"
+#include "common/shift_jis.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
 #include "platform/drive_overlay.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -60,9 +61,11 @@ void show_file(const Written& file) {
     }
 }
 
+// The name after the last "\\" or ":" that is a character of its own (a
+// Shift-JIS second byte can be 0x5C).
 std::string base_name(const std::string& dos_path) {
-    const std::size_t cut = dos_path.find_last_of("\\:");
-    return cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    const char* cut = find_last_character(dos_path.c_str(), "\\:");
+    return cut ? std::string(cut + 1) : dos_path;
 }
 
 bool write_out(const std::string& dir, const Written& file) {

@@ -172,7 +172,7 @@ void update_count_down(CountDown& count_down) {
 
 // The screen is laid out anew for the terminal's size; a running count-down
 // and its seconds go on in the next call.
-int rebuild_for_new_size(const CountDown& count_down) {
+std::int16_t rebuild_for_new_size(const CountDown& count_down) {
     if (count_down.running) {
         menu_state.resumed_seconds = count_down.seconds_left;
         menu_state.resumed_second = count_down.last_second;

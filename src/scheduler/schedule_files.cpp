@@ -94,8 +94,8 @@ std::int16_t write_schedule_file(const char* path) {
     // The names come from the HOLIDAY.DAT of the same data directory, the
     // plain prefix before the name VEMS...: no more readable than that.
     int data_dir = 0;
-    for (const char* name = path; (name = std::strstr(name, "VEMS")) != nullptr; ++name)
-        data_dir = static_cast<int>(name - path);
+    for (const char* found = path; (found = std::strstr(found, "VEMS")) != nullptr; ++found)
+        data_dir = static_cast<int>(found - path);
     char holidays[160];
     format_text(holidays, "%.*sHOLIDAY.DAT", data_dir, path);
     DosFile* file = dos_create(path, holidays);

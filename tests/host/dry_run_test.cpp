@@ -24,6 +24,7 @@ struct DryRunCase {
     char letter;
     std::string batch = "A:\\AUTO_RUN.BAT";    // where the real switch puts the restart batch
     char boot_drive = 'A';
+    std::string out_batch = "AUTO_RUN.BAT";    // the batch's name in --out's directory
 };
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> files,
@@ -55,6 +56,9 @@ std::vector<DryRunCase> switch_table() {
          {}, 'B', "B:\\AUTO_RUN.BAT", 'B'},
         {"data directory", with(both, {{"A:\\VEMRO\\VEMRO.DAT", two_entries}}), {"/D=A:\\VEMRO\\"}, 'A',
          "A:\\VEMRO\\AUTO_RUN.BAT"},
+        {"data directory ending in a character whose second byte is 0x5C",
+         with(both, {{"A:\\表VEMRO.DAT", two_entries}}), {"/D=A:\\表"}, 'A', "A:\\表AUTO_RUN.BAT", 'A',
+         "表AUTO_RUN.BAT"},
         {"end command and log", with(both, {{"A:\\VEMRO.DAT", two_entries}}), {"/E=MENU.BAT /Q", "/L"}, 'A'},
         {"a line beyond 127 characters",
          {{"A:\\VEMRO.DAT", "*A\n" + std::string(127, 'C') + "#\n" + std::string(127, 'E') + "&A\nECHO NOT\n"
@@ -126,7 +130,7 @@ void expect_dry_run_equals_real_switch(const DryRunCase& c) {
     const std::string root = std::string(1, c.boot_drive) + ":\\";
     EXPECT_EQ(out.read("A:\\CONFIG.SYS"), real.file(root + "CONFIG.SYS"));
     EXPECT_EQ(out.read("A:\\AUTOEXEC.BAT"), real.file(root + "AUTOEXEC.BAT"));
-    EXPECT_EQ(out.read("A:\\AUTO_RUN.BAT"), real.file(c.batch));
+    EXPECT_EQ(out.read("A:\\" + c.out_batch), real.file(c.batch));
     EXPECT_TRUE(real.exists(c.batch));
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shift_jis.h"
 #include "support/test_machine.h"
 
 struct HostRun {
@@ -41,8 +42,12 @@ struct DriveTree {
     std::string dir(char drive) const { return root + "/" + static_cast<char>(drive - 'A' + 'a'); }
     // The host file of "X:\DIR\NAME", with the case as written.
     std::string host(const std::string& dos_path) const {
-        std::string rest = dos_path.substr(3);
-        for (char& c : rest) c = c == '\\' ? '/' : c;
+        std::string rest;
+        for (const char* c = dos_path.c_str() + 3; *c != '\0';) {
+            const char* next = next_character(c);
+            rest += *c == '\\' ? std::string("/") : std::string(c, next);
+            c = next;
+        }
         return dir(dos_path[0]) + "/" + rest;
     }
     void write(const std::string& dos_path, const std::string& bytes) const {
