@@ -16,7 +16,7 @@
 #include <string>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/machine.h"
 #include "support/fuzz_machine.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/machine.h"
 #include "support/fuzz_machine.h"
 #include "tools/help_viewer.h"

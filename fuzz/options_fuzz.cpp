@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "deffile/data_mode.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 
 namespace {

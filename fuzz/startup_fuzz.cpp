@@ -21,7 +21,7 @@
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"

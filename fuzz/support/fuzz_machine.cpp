@@ -1,3 +1,4 @@
+#include "control/program_defaults.h"
 #include "support/fuzz_machine.h"
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"

@@ -9,20 +9,19 @@
 #include "access/selection_log.h"
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 namespace {
-
-constexpr const char full_width_letters[] = "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ";
 
 void show_cursor() { write_standard_output("\x1b[>5l"); }
 void hide_cursor() { write_standard_output("\x1b[>5h"); }
 
 void write_title(int entry) {
     char letter[3];
-    copy_text_n(letter, full_width_letters + 2 * entry, 2);
+    full_width_letter(entry, letter);
     format_text(run_state.text_buffer, "Select \x1b[%dm", settings.cursor_colour);
     write_coloured(run_state.text_buffer);
     write_coloured(letter);

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "common/shift_jis.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
 #include "platform/command_words.h"
-#include "platform/machine.h"
+#include "platform/console_services.h"
+#include "platform/program_end.h"
 #include "platform/program_lookup.h"
 #include "platform/programs.h"
+#include "state/program_state.h"
 
 namespace {
 

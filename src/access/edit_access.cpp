@@ -11,9 +11,10 @@
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
+#include "state/menu_state.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ void normalise_password(char* text) {
 }
 
 void write_window_title(int code) {
-    if (code == 995) {
+    if (code == menu_result::edit_options) {
         move_cursor(31, 10);
         write_coloured(" ＶＥＭＲＯ環境設定 ");
-    } else if (code == 996) {
+    } else if (code == menu_result::edit_configuration) {
         move_cursor(34, 10);
         write_coloured(" システム編集 ");
     }

@@ -1,4 +1,5 @@
-// The editing password asked before the editor commands 995 and 996.
+// The editing password asked before the editor commands
+// (menu_result::edit_options and edit_configuration).
 #pragma once
 
 #include <cstdint>

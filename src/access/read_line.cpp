@@ -6,8 +6,8 @@
 #include "access/ring_bell.h"
 #include "access/wipe_secret.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "access/ring_bell.h"
 
-#include "console/console_services.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 void ring_bell() {
     if (settings.error_bell == 1) write_standard_output("\a");

@@ -7,9 +7,10 @@
 
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
+#include "common/text.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ void log_timestamp(char* buffer, std::size_t size) {
 const char* file_base_name(const char* path) {
     const char* last = find_last_character(path, "\\");
     return last ? last + 1 : path;
-}
-
-void cut_at_line_end(char* text) {
-    char* line_end = std::strchr(text, '\n');
-    if (line_end) *line_end = '\0';
 }
 
 void log_selection(int entry, int refused) {

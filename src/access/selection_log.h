@@ -8,5 +8,3 @@ void log_selection(int entry, int refused);
 void log_timestamp(char* buffer, std::size_t size);
 // The text after the last backslash of path (the whole path without one).
 const char* file_base_name(const char* path);
-// Ends the text at its first line feed, if any.
-void cut_at_line_end(char* text);

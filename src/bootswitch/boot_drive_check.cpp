@@ -8,7 +8,7 @@
 
 #include "common/bounded_text.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"

@@ -2,10 +2,10 @@
 // a blinking mark below them and the bell; it waits for one key.
 #include "bootswitch/boot_drive_check.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 int show_error_box(const char* first_text, const char* second_text) {
     draw_separator(3);

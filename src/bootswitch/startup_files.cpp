@@ -29,9 +29,10 @@
 #include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
+#include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct Outputs {
     bool list_config;
 };
 
-void root_path(char (&path)[128], const char* name) {
+void root_path(PathText& path, const char* name) {
     format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name);
 }
 
@@ -51,7 +52,7 @@ void root_path(char (&path)[128], const char* name) {
 // slot entry: the (entry + 1)-th configuration header of the section, as the
 // list counts them ("*End of File" takes no slot). At the end of the file the
 // section is empty.
-void open_section(int entry, SectionWalk& walk, SwitchFile& definitions, char (&line)[128]) {
+void open_section(int entry, SectionWalk& walk, SwitchFile& definitions, char (&line)[line_piece_size]) {
     walk.path = paths.definition_path;
     errno = 0;
     walk.file = dos_open_read(walk.path);
@@ -83,7 +84,7 @@ bool upper_case_load_line(char* line) {
 
 // Copies the CONFIG part; true when it ended at the "#" separator line,
 // which is then left in line, false when the section or the file ended.
-bool copy_config_part(SectionWalk& walk, const Outputs& out, char (&line)[128]) {
+bool copy_config_part(SectionWalk& walk, const Outputs& out, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
         if (is_header(kind)) return false;
@@ -111,14 +112,14 @@ void copy_separator_line(char* line, DosFile* batch) {
         write_or_fail(batch, line + 1);
 }
 
-void skip_description_block(SectionWalk& walk, char (&line)[128]) {
+void skip_description_block(SectionWalk& walk, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) continue;
 }
 
 // A description block ends the part; a block that a "#" line inside it left
 // open ends it as well.
-void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[128]) {
+void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
         if (kind != SectionLine::content && !is_header(kind)) {
@@ -140,7 +141,7 @@ void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[128]) {
 
 // Everything of the section after the batch head: the CONFIG part into
 // CONFIG.SYS (listed in the batch with option O), then the rest of the batch.
-void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[128]) {
+void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[line_piece_size]) {
     const bool separated = copy_config_part(walk, out, line);
     write_or_fail(out.batch, ":===================================:\n");
     if (separated) {
@@ -197,7 +198,7 @@ void remove_leftovers() {
 void check_section(int entry, bool listing) {
     SwitchFile definitions;
     SectionWalk walk;
-    char line[128];
+    char line[line_piece_size];
     open_section(entry, walk, definitions, line);
     fold_permissions(paths.definition_path);
     copy_section(walk, Outputs{nullptr, nullptr, listing}, line);
@@ -222,7 +223,7 @@ void write_new_files(int entry, bool listing, bool on_start_drive) {
     SwitchedFile* files = switch_journal.files;
     SwitchFile definitions;
     SectionWalk walk;
-    char line[128];
+    char line[line_piece_size];
     open_section(entry, walk, definitions, line);
 
     SwitchFile batch;

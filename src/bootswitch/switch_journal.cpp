@@ -5,19 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "bootswitch/fatal_error.h"
 #include "common/bounded_text.h"
+#include "frame/fatal_error.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "terminal/terminal_glyphs.h"
-
-SwitchJournal switch_journal;
 
 namespace {
 
 // The name in the same directory as path ("A:\X\AUTO_RUN.BAT" gives
 // "A:\X\" + name).
-void sibling(char (&out)[128], const char* path, const char* name) {
+void sibling(PathText& out, const char* path, const char* name) {
     const char* rest = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;

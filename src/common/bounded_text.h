@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -35,18 +36,14 @@ inline void append_text(char* dst, std::size_t size, const char* src) {
     copy_text(dst + used, size - used, src);
 }
 
-// Formats into a buffer of size bytes; the result is cut to fit.
-template <typename... Args>
-inline void format_text(char* dst, std::size_t size, const char* format, Args... args) {
+// Formats into a buffer of size bytes; the result is cut to fit. The format
+// attribute lets the compiler check every call's arguments against its format.
+__attribute__((format(printf, 3, 4))) inline void format_text(char* dst, std::size_t size, const char* format, ...) {
     if (size == 0) return;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-#if !defined(__clang__)  // a GCC warning that clang does not know
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-#endif
-    std::snprintf(dst, size, format, args...);
-#pragma GCC diagnostic pop
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(dst, size, format, args);
+    va_end(args);
 }
 
 template <std::size_t N>
@@ -58,7 +55,10 @@ inline void copy_text_n(char (&dst)[N], const char* src, std::size_t count) { co
 template <std::size_t N>
 inline void append_text(char (&dst)[N], const char* src) { append_text(dst, N, src); }
 
-template <std::size_t N, typename... Args>
-inline void format_text(char (&dst)[N], const char* format, Args... args) {
-    format_text(dst, N, format, args...);
+template <std::size_t N>
+__attribute__((format(printf, 2, 3))) inline void format_text(char (&dst)[N], const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(dst, N, format, args);
+    va_end(args);
 }

@@ -9,13 +9,17 @@
 // True for the first byte of a Shift-JIS double-byte code.
 inline bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
+// True for a byte that can follow a lead byte: 0x40 to 0x7E or 0x80 to 0xFC.
+inline bool is_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+
+// "a" to "z" as "A" to "Z"; every other byte unchanged.
+inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // The character after the one at text: two bytes on for a lead byte with a
 // second byte (0x40 to 0x7E or 0x80 to 0xFC), one otherwise, so that a lead
 // byte before "/", a blank or the end stands alone and never swallows it.
 inline const char* next_character(const char* text) {
-    const unsigned char second = static_cast<unsigned char>(text[1]);
-    const bool pair = is_lead_byte(static_cast<unsigned char>(text[0])) &&
-                      ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC));
+    const bool pair = is_lead_byte(static_cast<unsigned char>(text[0])) && is_trail_byte(static_cast<unsigned char>(text[1]));
     return text + (pair ? 2 : 1);
 }
 
@@ -43,8 +47,8 @@ inline void upper_case_text(char* text) {
         if (is_lead_byte(static_cast<unsigned char>(*text))) {
             if (text[1] == '\0') return;
             ++text;
-        } else if (*text >= 'a' && *text <= 'z') {
-            *text = static_cast<char>(*text - 'a' + 'A');
+        } else {
+            *text = upper_ascii(*text);
         }
     }
 }

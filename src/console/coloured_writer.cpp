@@ -1,15 +1,15 @@
 // The coloured writer and the half-width graphic characters.
-#include "console/console_services.h"
+#include "common/colours.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 
 namespace {
 
 // The attribute bits a byte at a position of a colour sequence collects,
 // counting the escape as position 0.
 std::uint16_t collected_bits(int position, char byte) {
-    static const std::uint16_t colours[8] = {0, 4, 2, 14, 1, 5, 3, 15};
     if (position == 2 && byte == '4') return 0x200;
-    if (position == 3 && byte >= '0' && byte <= '7') return colours[byte - '0'];
+    if (position == 3 && byte >= '0' && byte <= '7') return console_colours[byte - '0'];
     if (position == 5 && byte == '4') return 0x400;
     if (position == 5 && byte == '5') return 0x100;
     if (position == 5 && byte == '7') return 0x200;

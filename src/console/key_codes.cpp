@@ -1,7 +1,7 @@
 // Key values to key codes, the pending-key and SHIFT queries, the key click.
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 std::int16_t get_key() {
     std::uint16_t value = read_key();

@@ -1,21 +1,12 @@
 // The one pop-up window: columns 26 to 54 in three heights, over a background
 // buffer of columns 24 to 56, rows 6 to 17, with a close and a shake.
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
+#include "state/screen_state.h"
 
 namespace {
 
-constexpr int save_left = 24, save_right = 56, save_top = 6, save_bottom = 17;
-constexpr int save_width = save_right - save_left + 1;
-constexpr int save_height = save_bottom - save_top + 1;
 constexpr int frame_left = 26, frame_right = 54;
-
-struct PopupState {
-    Cell background[save_width * save_height];
-    int top = 0, bottom = 0;  // of the window opened last; 0 before any opening
-};
-
-PopupState popup;
 
 void restore_background() { restore_screen_rect(save_left, save_top, save_right, save_bottom, popup.background); }
 

@@ -10,31 +10,26 @@
 #include "access/alarm.h"
 #include "access/selection_log.h"
 #include "bootswitch/boot_drive_check.h"
-#include "bootswitch/fatal_error.h"
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
-#include "control/program_state.h"
 #include "deffile/definition_reader.h"
-#include "menu/menu_frame.h"
+#include "frame/fatal_error.h"
+#include "frame/menu_frame.h"
 #include "menu/menu_loop.h"
+#include "menu/title_bar_clock.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 #include "platform/programs.h"
 #include "scheduler/schedule_tool.h"
+#include "state/program_state.h"
 #include "terminal/terminal_glyphs.h"
 #include "tools/editor_launch.h"
 
 namespace {
-
-// The full-width letters Ａ to Ｚ, two bytes each in Shift-JIS.
-constexpr const char full_width_letters[] = "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ";
-
-void full_width_letter(int index, char (&letter)[3]) {
-    copy_text_n(letter, full_width_letters + 2 * index, 2);
-}
 
 // Hands the screen to a command: function-key line and cursor shown.
 void show_console_for_command() {
@@ -71,7 +66,7 @@ void note_rebooter_not_started(int exec_error) {
                           program_not_started(name, exec_error) + "\n";
 }
 
-void restart() {
+[[noreturn]] void restart() {
     if (settings.rebooter[0] != '\0') {
         replace_program(settings.rebooter, {settings.rebooter, run_state.boot_drive_text});
         note_rebooter_not_started(errno);
@@ -128,7 +123,6 @@ void carry_out_configuration(int e, bool& screen_setup_next) {
         move_cursor(1, settings.row_count - 7);
     }
     restart();
-    screen_setup_next = true;  // the restart came back without effect
 }
 
 void vemro_main(int argc, char** argv) {

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
+#include "common/colours.h"
 #include "common/shift_jis.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
-#include "control/program_state.h"
 #include "deffile/line_text.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -1,40 +1,25 @@
 // The option reader of every pass: defaults, the option block of the option
-// file, the command line, then the paths of the data files. Also the switch
-// between data modes.
+// file, the command line, then the paths of the data files.
 #include "control/options.h"
 
 #include <cstring>
 
 #include "common/bounded_text.h"
 #include "control/option_file.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "deffile/data_mode.h"
+#include "state/program_state.h"
 #include "platform/dos_files.h"
 
 namespace {
 
 // The program's own path with everything from its first "." replaced by
 // ".DAT"; a path without "." gets ".DAT" appended.
-void own_option_path(const char* program_path, char (&option_path)[128]) {
+void own_option_path(const char* program_path, PathText& option_path) {
     const char* dot = std::strchr(program_path, '.');
     const std::size_t stem = dot ? static_cast<std::size_t>(dot - program_path) : std::strlen(program_path);
     copy_text_n(option_path, program_path, stem);
     append_text(option_path, ".DAT");
-}
-
-// A data file's path: the data directory as a plain prefix, then the name.
-void data_file_path(char (&path)[128], const char* name) {
-    copy_text(path, settings.data_dir);
-    append_text(path, name);
-}
-
-// The name of mode n's file: VEMRO.DAT for 0, else VEMRO_n.DAT (or .FST).
-void mode_file_path(char (&path)[128], int mode, const char* extension) {
-    char name[32];
-    if (mode == 0)
-        format_text(name, "VEMRO%s", extension);
-    else
-        format_text(name, "VEMRO_%d%s", mode, extension);
-    data_file_path(path, name);
 }
 
 void build_paths() {
@@ -69,18 +54,4 @@ void read_options(int argc, char** argv) {
 
     build_paths();
     if (settings.free_space_mode != 2) copy_text(systems.key_labels[8], "      ");
-}
-
-std::int16_t switch_data_mode(int mode) {
-    char kept[128];
-    copy_text(kept, paths.definition_path);
-    mode_file_path(paths.definition_path, mode, ".DAT");
-    if (!dos_file_exists(paths.definition_path)) {
-        copy_text(paths.definition_path, kept);
-        return 1;
-    }
-    mode_file_path(paths.fast_start_path, mode, ".FST");
-    copy_text(paths.mode_definition_path, paths.definition_path);
-    copy_text(paths.mode_fast_start_path, paths.fast_start_path);
-    return 0;
 }

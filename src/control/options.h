@@ -1,11 +1,9 @@
 // Options: the option block of the option file, then the command line; the
-// usage text; the switch between data modes.
+// usage text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-constexpr const char* program_version = "v1.90";
 
 // The first step of every pass: defaults, option block, command line, paths.
 void read_options(int argc, char** argv);
@@ -16,5 +14,3 @@ void normalise_option_line(const char* line, char* argument, std::size_t size);
 // Drops blanks and tabs and cuts at the first ";" or line end, in place.
 void compact_option_line(char* line);
 void show_usage();
-// 0 when the mode's definition file exists and the switch is done, else 1.
-std::int16_t switch_data_mode(int mode);

@@ -1,8 +1,9 @@
 // The usage text of option "?", on standard error.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/version.h"
 #include "console/screen_toolkit.h"
 #include "control/options.h"
+#include "platform/console_services.h"
 
 namespace {
 

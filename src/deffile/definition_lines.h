@@ -1,7 +1,7 @@
 // The effects of single lines of the configuration section on the state.
 #pragma once
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 // "$" line: access_kind, and password and default_user where it gives them.
 void apply_protection_line(SystemEntry& entry, const char* line);

@@ -8,18 +8,18 @@
 
 #include <cstring>
 
-#include "bootswitch/fatal_error.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
 #include "deffile/definition_lines.h"
 #include "deffile/fast_start.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
-#include "menu/menu_frame.h"
+#include "frame/fatal_error.h"
+#include "frame/menu_frame.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
 #include "scheduler/calendar.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 

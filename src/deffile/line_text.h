@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text.h"
+
 // Lines are read in pieces of at most 127 characters, 79 inside a block.
 constexpr std::size_t line_piece_size = 128;
 constexpr std::size_t block_piece_size = 80;
-
-inline bool starts_with(const char* line, const char* prefix) {
-    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
 
 // True when the line is the marker and nothing else: the marker followed by
 // the line end, or by the end of the file.

@@ -5,17 +5,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "bootswitch/fatal_error.h"
-#include "control/options.h"
-#include "control/program_state.h"
 #include "common/bounded_text.h"
+#include "control/options.h"
 #include "deffile/definition_reader.h"
+#include "frame/fatal_error.h"
 #include "host/check.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
-#include "platform/drive_overlay.h"
 #include "platform/dos_files.h"
+#include "platform/drive_overlay.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 

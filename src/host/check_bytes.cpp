@@ -2,6 +2,7 @@
 // line ends, a Ctrl-Z before the end.
 #include <cstdio>
 
+#include "common/shift_jis.h"
 #include "host/check.h"
 #include "host/host_session.h"
 #include "platform/text_screen.h"
@@ -32,8 +33,6 @@ bool is_utf8_with_non_ascii(const std::string& bytes) {
     }
     return non_ascii;
 }
-
-bool is_trail_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 long line_at(const std::string& bytes, std::size_t offset) {
     long line = 1;

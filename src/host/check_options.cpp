@@ -6,6 +6,7 @@
 
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
+#include "common/text.h"
 #include "control/options.h"
 #include "host/check.h"
 #include "host/check_pieces.h"

@@ -4,12 +4,13 @@
 // the week view read differently, or not at all.
 #include <string>
 
-#include "control/program_state.h"
+#include "common/calendar.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
 #include "platform/dos_clock.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler/schedule_text.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
+#include "common/text.h"
+#include "deffile/section_lines.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
-#include "deffile/section_lines.h"
 #include "host/host_session.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
+#include "state/program_state.h"
 #include "tools/template_expansion.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
-#include "control/program_state.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
 #include "platform/drive_overlay.h"
+#include "state/program_state.h"
 
 namespace {
 

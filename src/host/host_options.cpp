@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/version.h"
 #include "control/options.h"
 
 const char* const host_option_names[] = {"--help", "--version", "--check", "--list", "--dry-run", "--out",

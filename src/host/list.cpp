@@ -5,12 +5,13 @@
 #include <string>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
 #include "deffile/definition_reader.h"
+#include "frame/menu_frame.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
-#include "menu/menu_frame.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -16,11 +16,12 @@
 #include "bootswitch/switch_journal.h"
 #include "bootswitch/switch_leftovers.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "menu/free_space_mode.h"
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
 #include "menu/menu_loop.h"
 #include "scheduler/calendar.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -11,17 +11,16 @@
 
 #include "access/edit_access.h"
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/options.h"
-#include "control/program_state.h"
+#include "deffile/data_mode.h"
+#include "frame/menu_frame.h"
 #include "menu/free_space_mode.h"
-#include "menu/menu_frame.h"
+#include "menu/title_bar_clock.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "state/program_state.h"
 #include "tools/help_viewer.h"
-
-MenuState menu_state;
 
 namespace {
 
@@ -74,7 +73,7 @@ bool current_selectable(int slot_count) {
 
 bool slot_0_selectable(int slot_count) { return slot_count > 0 && systems.entries[0].selectable != 0; }
 
-// The editor keys: 995 or 996 when access is granted, a rebuild when not.
+// The editor keys: edit_options or edit_configuration when access is granted, a rebuild when not.
 int editor_key(int code) {
     if (systems.edit_template[0] == '\0') return no_result;
     if (code == menu_result::edit_configuration) systems.current_entry = menu_state.current_slot;

@@ -1,21 +1,15 @@
 // The title bar of row 1 and the clock in it (columns 47 to 72), with the
 // schedule refresh at the first midnight of the run in free-space mode 2.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/calendar.h"
+#include "common/version.h"
 #include "console/screen_toolkit.h"
-#include "control/options.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
+#include "menu/title_bar_clock.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"
-
-ClockState clock_state;
-
-namespace {
-
-constexpr const char* weekday_names[7] = {"日", "月", "火", "水", "木", "金", "土"};
-
-}  // namespace
+#include "state/program_state.h"
 
 void draw_title_bar() {
     move_cursor(1, 1);

@@ -4,7 +4,8 @@
 // their final byte (0x40-0x7E) and dropped.
 #include <cstring>
 
-#include "console/console_services.h"
+#include "common/colours.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 
 namespace {
@@ -14,15 +15,14 @@ bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 // Plain colour parameters: 0 normal, 30-37 colours, 40-47 the colours
 // reversed, 4 underline, 5 blink, 7 reverse.
 void select_graphic_rendition(const char* parameters) {
-    static const std::uint16_t colours[8] = {0, 4, 2, 14, 1, 5, 3, 15};
     std::uint16_t attribute = machine.screen.attribute;
     const char* p = parameters;
     do {
         int value = 0;
         while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
         if (value == 0) attribute = normal_attribute;
-        else if (value >= 30 && value <= 37) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | colours[value - 30]);
-        else if (value >= 40 && value <= 47) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | 0x200 | colours[value - 40]);
+        else if (value >= 30 && value <= 37) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | console_colours[value - 30]);
+        else if (value >= 40 && value <= 47) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | 0x200 | console_colours[value - 40]);
         else if (value == 4) attribute |= 0x400;
         else if (value == 5) attribute |= 0x100;
         else if (value == 7) attribute |= 0x200;

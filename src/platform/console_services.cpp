@@ -1,6 +1,6 @@
 // The console services on the stand-in screen: cursor, characters, rectangles
 // and the work-area flags the program reads.
-#include "console/console_services.h"
+#include "platform/console_services.h"
 
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"

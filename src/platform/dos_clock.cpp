@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "common/calendar.h"
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 
@@ -36,12 +37,6 @@ void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(year_of_era + era * 400 + (month <= 2));
 }
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
-}
 
 }  // namespace
 

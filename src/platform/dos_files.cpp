@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/write_all.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_paths.h"
 #include "platform/drive_overlay.h"
@@ -92,17 +93,6 @@ int permissions_from(const char* mode_source) {
 
 // Files open for writing, whose buffers may hold text the host has not got.
 std::vector<DosFile*> files_written;
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 // Hands the file's buffered text to the host; false once the host refused
 // any of the file's text.

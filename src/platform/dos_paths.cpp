@@ -19,8 +19,6 @@
 
 namespace {
 
-unsigned char ascii_upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool host_exists(const std::string& path) {
@@ -77,8 +75,8 @@ std::string join(const std::string& root, const std::vector<std::string>& names,
 
 bool dos_names_match(const char* a, const char* b) {
     for (std::size_t i = 0;; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (ascii_upper(x) != ascii_upper(y)) return false;
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
         if (x == 0) return true;
         if (is_lead_byte(x)) {
             ++i;
@@ -108,7 +106,7 @@ bool host_name_clash(const ResolvedPath& resolved, std::string& first, std::stri
 
 int dos_path_drive(const char* path) {
     if (path[0] != '\0' && path[1] == ':') {
-        unsigned char letter = ascii_upper(static_cast<unsigned char>(path[0]));
+        const char letter = upper_ascii(path[0]);
         return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
     }
     return machine.drives.current;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "platform/machine.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool parse_drives(const char* text, DriveMap& drives, std::string& error) {
         if (end == std::string::npos) end = list.size();
         std::string item = list.substr(start, end - start);
         char letter = item.empty() ? '\0' : item[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = upper_ascii(letter);
         if (item.size() < 3 || letter < 'A' || letter > 'Z' || item[1] != '=') {
             error = "VEMRO_DRIVES: \"" + item + "\" is not of the form X=/directory";
             return false;

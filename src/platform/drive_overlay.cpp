@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "common/shift_jis.h"
+#include "common/write_all.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
 
@@ -78,15 +79,9 @@ bool name_taken(const Name& name) {
 int memory_file(const std::string& bytes, bool at_end) {
     int fd = memfd_create("vemro-overlay", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            close(fd);
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
+    if (!write_all(fd, bytes.data(), bytes.size())) {
+        close(fd);
+        return -1;
     }
     if (!at_end && lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);

@@ -1,6 +1,6 @@
 // The keyboard BIOS stand-in: a queue of key values with the SHIFT state of
 // each, filled by the bridge or the test machine through push_key.
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/machine_hooks.h"
 
 Machine machine;
@@ -47,9 +47,8 @@ void end_program(const ProgramEnd& end) {
     std::exit(end.status);
 }
 
-// Waits until the clock has moved on by the given time. A pump may return at
-// once while a key is queued, so the queued keys are held aside during the
-// wait and put back in front of those that arrive meanwhile.
+// Waits until the clock has moved on by the given time. The pump returns
+// early when a new key arrives, so it is called again for the time left.
 void delay_ms(int milliseconds) {
     const std::int64_t target = machine_local_ms() + milliseconds;
     for (std::int64_t now = machine_local_ms(); now < target; now = machine_local_ms())

@@ -9,24 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_end.h"
 #include "platform/text_screen.h"
-
-// How a run of the program ended.
-enum class EndKind {
-    exit,      // the program ended by itself with a status
-    exec,      // the program was replaced by another (the rebooter)
-    reset,     // the processor reset: a configuration was written
-    stalled,   // test machine only: waited for a key after the script ran out
-    budget,    // test machine only: time or output budget used up
-};
-
-// Thrown by end_program under the test machine; the product exits instead.
-struct ProgramEnd {
-    EndKind how = EndKind::exit;
-    int status = 1;
-    std::string program;            // exec: the program path as given
-    std::vector<std::string> args;  // exec: the argument list, first argument included
-};
 
 struct KeyEvent {
     std::uint16_t value = 0;  // scan << 8 | character
@@ -124,13 +108,6 @@ struct Machine {
 };
 
 extern Machine machine;
-
-// Ends the run through the attached hook.
-[[noreturn]] void end_program(const ProgramEnd& end);
-
-// Stops the program until the user's shell continues it, where the host has
-// job control; does nothing elsewhere.
-void suspend_program();
 
 // Pushes a key value (the bridge and the test machine call this).
 void push_key(KeyEvent key);

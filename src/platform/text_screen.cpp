@@ -2,6 +2,7 @@
 // copies. Columns and rows are 1-based in the interface, 0-based in cells.
 // A double-byte character is a wide_left cell followed by a wide_right cell,
 // both holding the full code; no operation leaves one half without the other.
+#include "common/shift_jis.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -65,8 +66,6 @@ void put_wide(TextScreen& screen, std::uint16_t code) {
     advance(screen);
     advance(screen);
 }
-
-bool is_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 
 void put_control_or_single(TextScreen& screen, unsigned char byte) {
     switch (byte) {

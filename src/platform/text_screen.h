@@ -12,21 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/screen_cell.h"
 #include "common/shift_jis.h"
 
 constexpr int screen_columns = 80;
 constexpr int min_screen_rows = 25;
 constexpr int max_screen_rows = 100;
-constexpr std::uint16_t normal_attribute = 15;
-
-enum class CellKind : std::uint8_t { single, wide_left, wide_right };
-
-struct Cell {
-    std::uint16_t code = ' ';  // one byte, or lead << 8 | trail
-    std::uint16_t attribute = normal_attribute;
-    CellKind kind = CellKind::single;
-    bool operator==(const Cell&) const = default;
-};
 
 struct TextScreen {
     int rows = min_screen_rows;

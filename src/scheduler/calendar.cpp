@@ -3,13 +3,12 @@
 #include "scheduler/calendar.h"
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/calendar.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler/schedule_text.h"
-
-CalendarState calendar_state;
+#include "state/program_state.h"
 
 std::int16_t draw_calendar(int year, int month, int today, int column, int row) {
     const int days = days_in_month(year, month);

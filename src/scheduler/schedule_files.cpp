@@ -5,14 +5,12 @@
 
 #include <cstring>
 
-#include "access/selection_log.h"
 #include "common/bounded_text.h"
+#include "common/calendar.h"
+#include "common/text.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "scheduler/schedule_text.h"
-
-HolidayTable holiday_table;
-DayMarks day_marks;
 
 void schedule_file_name(char* name, std::size_t size, const char* data_dir, int year, int month) {
     format_text(name, size, "%sVEMS%d.%d", data_dir, year, month);

@@ -4,25 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct HolidayRecord {
-    std::int16_t month;
-    std::int16_t day;
-    char name[50];
-    std::int16_t colour_digit;
-};
-
-struct HolidayTable {
-    HolidayRecord records[50];
-    std::int16_t count;
-};
-
-struct DayMarks {
-    std::int16_t colour_code[32];
-    std::int16_t mark[32];
-};
-
-extern HolidayTable holiday_table;
-extern DayMarks day_marks;
+#include "state/calendar_state.h"
 
 std::int16_t read_holidays(const char* data_dir);
 std::int16_t read_day_marks(const char* data_dir, int year, int month);

@@ -6,12 +6,6 @@
 #include "common/bounded_text.h"
 #include "platform/text_screen.h"
 
-int days_in_month(int year, int month) {
-    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : lengths[month - 1];
-}
 
 int leading_number(const char* line, int offset, int width) {
     int i = 0;

@@ -3,9 +3,6 @@
 
 #include <cstddef>
 
-// The month's length in the Gregorian calendar.
-int days_in_month(int year, int month);
-
 // The leading number of the field of width columns starting at offset
 // (0-based): blanks skipped, digits up to the first non-digit; 0 without one.
 int leading_number(const char* line, int offset, int width);

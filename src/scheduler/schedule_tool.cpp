@@ -3,12 +3,12 @@
 #include "scheduler/schedule_tool.h"
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/programs.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_state.h"
 
 namespace {
 

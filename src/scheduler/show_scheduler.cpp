@@ -1,11 +1,11 @@
 // The scheduler in the free space: the calendar on the left, the next seven
 // days on the right, both for today's system date.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_state.h"
 
 void show_scheduler(const char* data_dir) {
     const int saved_column = cursor_column();

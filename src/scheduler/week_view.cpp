@@ -2,19 +2,19 @@
 // and text from the month's schedule file, running into the following
 // month's file when the month ends first. Missing files are created.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "common/calendar.h"
+#include "common/text.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
-#include "access/selection_log.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler/schedule_text.h"
+#include "state/program_state.h"
 
 namespace {
 
-constexpr const char* day_names[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 struct WeekSlot {
     std::int16_t colour_digit;
@@ -70,7 +70,7 @@ void write_row(int column, int row, const WeekSlot& slot, int day, int weekday) 
     else if (static_cast<std::size_t>(room) < size) size = static_cast<std::size_t>(room) + 1;
     copy_whole_characters(text, size, slot.text);
     move_cursor(column, row);
-    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, day_names[weekday], text);
+    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, weekday_names[weekday], text);
     write_coloured(run_state.text_buffer);
 }
 
@@ -83,8 +83,9 @@ std::int16_t draw_week_view(int column, int row, const char* data_dir) {
         slot.text[0] = '\0';
     }
     const CalendarState& state = calendar_state;
-    // Rows of the current month: a file with fewer or more lines than the
-    // month has days still gives each row its own day's text.
+    // Rows of the current month. The file's lines fill the rows in order from
+    // the line of the first day shown: a day missing inside the file moves
+    // the later texts up a row, and lines past the last row are not read.
     int month_rows = state.days_in_month - state.first_day + 1;
     if (month_rows > 7) month_rows = 7;
     if (month_rows < 0) month_rows = 0;

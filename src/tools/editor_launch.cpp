@@ -7,17 +7,18 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/programs.h"
+#include "state/menu_state.h"
+#include "state/program_state.h"
 #include "tools/template_expansion.h"
 
 void launch_editor(int code) {
     clear_screen();
     std::int32_t line_number;
     const char* file;
-    if (code == 996) {
+    if (code == menu_result::edit_configuration) {
         line_number = systems.entries[systems.current_entry].line_number;
         file = paths.definition_path;
     } else {

@@ -2,10 +2,10 @@
 // begins with "^P" ends a page and waits for a key; ESC there ends the viewer.
 #include "tools/help_viewer.h"
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 std::int16_t show_help() {
     DosFile* file = dos_open_read(paths.help_path);

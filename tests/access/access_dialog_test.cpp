@@ -8,7 +8,9 @@
 
 #include "access/dialog_probe.h"
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "common/colours.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 #include "common/bounded_text.h"
 #include "control/options.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

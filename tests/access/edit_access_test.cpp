@@ -8,7 +8,8 @@
 
 #include "access/dialog_probe.h"
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 
 namespace {
 

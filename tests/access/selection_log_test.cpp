@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "common/text.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "bootswitch/boot_drive_check.h"
 #include "bootswitch/switch_setup.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "bootswitch/fatal_error.h"
-#include "console/console_services.h"
+#include "frame/fatal_error.h"
+#include "platform/console_services.h"
 #include "support/test_machine.h"
 
 namespace {

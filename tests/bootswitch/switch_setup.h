@@ -13,7 +13,8 @@
 
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 TEST(GetKey, TranslationTable) {

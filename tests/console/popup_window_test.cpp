@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 

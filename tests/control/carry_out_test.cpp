@@ -12,8 +12,8 @@
 #include <string>
 
 #include "bootswitch/switch_setup.h"
-#include "console/console_services.h"
 #include "control/main_driver.h"
+#include "platform/console_services.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "deffile/data_mode.h"
 #include "deffile/pass_fixture.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 namespace {

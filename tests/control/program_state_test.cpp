@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "control/program_state.h"
+#include "common/colours.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 
 TEST(ColourAttribute, TableAndOtherCodes) {
     const struct { int code, attribute; } cases[] = {

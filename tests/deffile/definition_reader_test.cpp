@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_lines.h"
 #include "deffile/pass_fixture.h"
 #include "support/example_files.h"

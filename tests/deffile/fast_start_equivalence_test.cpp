@@ -12,7 +12,7 @@
 
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
 #include "support/test_machine.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
 #include "support/example_files.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/options.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/dos_clock.h"
 #include "platform/machine.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "bootswitch/fatal_error.h"
-#include "control/program_state.h"
 #include "deffile/pass_fixture.h"
+#include "frame/fatal_error.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "bootswitch/fatal_error.h"
+#include "frame/fatal_error.h"
 #include "host/host_run.h"
 #include "support/example_files.h"
 

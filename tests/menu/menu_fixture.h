@@ -11,9 +11,10 @@
 
 #include "common/bounded_text.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "control/program_defaults.h"
+#include "frame/menu_frame.h"
 #include "menu/menu_loop.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

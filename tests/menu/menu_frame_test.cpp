@@ -1,6 +1,8 @@
 // The fixed parts of the main screen, drawn directly on the in-process machine.
-#include "console/console_services.h"
+#include "common/colours.h"
 #include "menu/menu_fixture.h"
+#include "menu/title_bar_clock.h"
+#include "platform/console_services.h"
 
 namespace {
 

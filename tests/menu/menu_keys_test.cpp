@@ -1,8 +1,8 @@
 // The menu loop called directly: what each key returns, the moves of the
 // highlight, the letters and the free-space modes.
-#include "console/console_services.h"
 #include "control/options.h"
 #include "menu/menu_fixture.h"
+#include "platform/console_services.h"
 
 namespace {
 

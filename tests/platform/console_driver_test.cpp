@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"

@@ -2,7 +2,8 @@
 // the cells and marks, today's cell, and the state it leaves.
 #include <gtest/gtest.h>
 
-#include "console/console_services.h"
+#include "common/colours.h"
+#include "platform/console_services.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
 #include "scheduler_fixture.h"

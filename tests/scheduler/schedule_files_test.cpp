@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "scheduler/schedule_files.h"

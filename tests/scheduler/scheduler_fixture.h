@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "support/test_machine.h"
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/colours.h"
 #include "scheduler_fixture.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // files that cannot be opened.
 #include <gtest/gtest.h>
 
-#include "console/console_services.h"
+#include "common/colours.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"

@@ -5,30 +5,20 @@
 #include <stdexcept>
 
 #include "bootswitch/switch_journal.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
 #include "menu/menu_loop.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_records.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 
 namespace {
 std::string saved_directory;
 }
 
-void reset_program_records() {
-    settings = Settings{};
-    systems = SystemTable{};
-    paths = FilePaths{};
-    run_state = RunState{};
-    menu_state = MenuState{};
-    clock_state = ClockState{};
-    holiday_table = HolidayTable{};
-    day_marks = DayMarks{};
-    calendar_state = CalendarState{};
-    switch_journal = SwitchJournal{};
-}
+void reset_program_records() { program = ProgramRecords{}; }
 
 InProcessMachine::InProcessMachine(int rows, DosDateTime start) {
     root = make_temporary_root();

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
+#include "control/program_defaults.h"
+#include "state/program_state.h"
 #include "menu/menu_loop.h"
 #include "terminal/terminal_keys.h"
 #include "support/script_player.h"

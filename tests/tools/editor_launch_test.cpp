@@ -1,4 +1,5 @@
 // The editor launch: template expansion and the command for 995 and 996.
+#include "control/program_defaults.h"
 #include "tools/editor_launch.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
-#include "control/program_state.h"
+#include "platform/console_services.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 #include "tools/template_expansion.h"
 

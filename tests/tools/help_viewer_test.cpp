@@ -1,4 +1,5 @@
 // The help viewer: pages, keys, and no help file.
+#include "control/program_defaults.h"
 #include "tools/help_viewer.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "control/program_state.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
 

@@ -3,9 +3,14 @@
 // fixed-size fields; texts are zero-terminated Shift-JIS.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int slot_total = 26;
+
+// Every path field: at most 127 bytes and the terminating zero.
+constexpr std::size_t path_size = 128;
+using PathText = char[path_size];
 
 // Bits of Settings::file_flags.
 constexpr std::uint16_t write_fast_start = 1;  // cleared by option F
@@ -56,14 +61,14 @@ struct SystemTable {
 };
 
 struct FilePaths {
-    char definition_path[128];
-    char option_path[128];
-    char fast_start_path[128];
-    char restart_batch_path[128];
-    char log_path[128];
-    char help_path[128];
-    char mode_definition_path[128];
-    char mode_fast_start_path[128];
+    PathText definition_path;
+    PathText option_path;
+    PathText fast_start_path;
+    PathText restart_batch_path;
+    PathText log_path;
+    PathText help_path;
+    PathText mode_definition_path;
+    PathText mode_fast_start_path;
 };
 
 struct RunState {
@@ -73,13 +78,8 @@ struct RunState {
     char text_buffer[256];
 };
 
-extern Settings settings;
-extern SystemTable systems;
-extern FilePaths paths;
-extern RunState run_state;
-
-// Applies every default; the option reader calls it first at every pass.
-void reset_to_defaults();
-
-// Console attribute of an escape-sequence colour code (30-37, 40-47; else 15).
-std::int16_t colour_attribute(std::int16_t colour_code);
+// Parts of the one ProgramRecords value (state/program_records.h).
+extern Settings& settings;
+extern SystemTable& systems;
+extern FilePaths& paths;
+extern RunState& run_state;

@@ -1,14 +1,10 @@
-// Defaults of the program-wide state and the colour table.
-#include "control/program_state.h"
+// The defaults every pass starts from.
+#include "control/program_defaults.h"
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
+#include "platform/console_services.h"
 #include "platform/dos_files.h"
-
-Settings settings;
-SystemTable systems;
-FilePaths paths;
-RunState run_state;
+#include "state/program_state.h"
 
 namespace {
 
@@ -69,11 +65,4 @@ void reset_to_defaults() {
         entry.access_kind = 0;
         entry.selectable = 0;
     }
-}
-
-std::int16_t colour_attribute(std::int16_t colour_code) {
-    static constexpr std::int16_t foreground[8] = {0, 4, 2, 14, 1, 5, 3, 15};
-    if (colour_code >= 30 && colour_code <= 37) return foreground[colour_code - 30];
-    if (colour_code >= 40 && colour_code <= 47) return static_cast<std::int16_t>(foreground[colour_code - 40] + 512);
-    return 15;
 }

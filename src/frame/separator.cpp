@@ -1,10 +1,10 @@
 // The separator row R - 9 with its mark, and the free space below it
 // (rows R - 8 to R - 2).
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 namespace {
 

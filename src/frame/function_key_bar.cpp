@@ -1,10 +1,10 @@
 // The function-key bar on the last row: f1 to f5 at columns 5 to 38, f6 to
 // f10 at columns 43 to 76, each label in reverse white.
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 void draw_function_key_bar() {
     const int column = cursor_column(), row = cursor_row();

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "console/console_services.h"
 #include "console/screen_toolkit.h"
-#include "control/program_state.h"
-#include "menu/menu_frame.h"
+#include "frame/menu_frame.h"
+#include "platform/console_services.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Fatal errors: the screen is cleared, the code's message goes to standard
 // error, the function-key line is shown again and the program ends with
 // status 1. Nothing else of the screen set-up is undone.
-#include "bootswitch/fatal_error.h"
+#include "frame/fatal_error.h"
 
-#include "console/console_services.h"
-#include "platform/machine.h"
+#include "platform/console_services.h"
+#include "platform/program_end.h"
 
 // The number in parentheses belongs to the text; it does not follow the codes.
 const char* fatal_error_message(int code) {

@@ -1,6 +1,6 @@
 // The PC-98 console, keyboard, beeper and MS-DOS console-driver services that
 // every screen uses. Positions are (column, row) from (1, 1). They act on the
-// stand-in machine of src/platform.
+// stand-in machine (this folder).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@ int cursor_column();
 int cursor_row();
 void put_char(unsigned char byte);
 void put_text(const char* text);
-template <typename... Args> void print_formatted(const char* format, Args... args);
 void clear_to_line_end();
 void save_screen_rect(int left, int top, int right, int bottom, Cell* buffer);
 void restore_screen_rect(int left, int top, int right, int bottom, const Cell* buffer);
@@ -50,4 +49,3 @@ constexpr std::uint8_t ins = 0x38, up = 0x3A, left = 0x3B, right = 0x3C, down = 
 constexpr std::uint8_t f1 = 0x62;  // f1 to f10 are 0x62 to 0x6B
 }  // namespace scan
 
-#include "console/console_services_format.h"
