@@ -29,7 +29,8 @@ std::string definition_file(bool with_parts) {
         text += "#\n";
         if (with_parts)
             for (int i = 0; i < per_part; ++i) text += "SET VARIABLE" + std::to_string(i) + "=A:\\SOME\\PATH\n";
-        text += "$$secret:user\n&" + std::string(1, static_cast<char>('A' + c % 4)) + "\n>>>\nA description line.\n<<<\n";
+        text +=
+            "$$secret:user\n&" + std::string(1, static_cast<char>('A' + c % 4)) + "\n>>>\nA description line.\n<<<\n";
     }
     return crlf(text + "*End of File\n");
 }

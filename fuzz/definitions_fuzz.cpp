@@ -16,9 +16,9 @@
 #include <string>
 
 #include "control/options.h"
-#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "state/program_state.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 #include "tools/editor_launch.h"
 #include "tools/template_expansion.h"
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The expansion into an exactly sized buffer.
     const std::size_t buffer_size = 1 + parts[0].size() % 200;
     std::vector<char> buffer(buffer_size);
-    const bool fits = expand_edit_template(systems.edit_template, "123", paths.definition_path, buffer.data(),
-                                           buffer_size);
+    const bool fits =
+        expand_edit_template(systems.edit_template, "123", paths.definition_path, buffer.data(), buffer_size);
     const std::string want = expanded(systems.edit_template, "123", paths.definition_path);
     if (fits != (want.size() < buffer_size) || (fits ? buffer.data() != want : buffer[0] != '\0'))
         finding("expand_edit_template gave the wrong text");
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          code == 996 ? paths.definition_path : paths.option_path);
     const bool ended = ends_program([&] { launch_editor(code); });
     if (command.size() <= 127) {
-        if (ended || machine.ran.size() != 1 || machine.ran[0] != command) finding("the editor command is not as expanded");
+        if (ended || machine.ran.size() != 1 || machine.ran[0] != command)
+            finding("the editor command is not as expanded");
     } else if (!machine.ran.empty()) {
         finding("an editor command too long for its buffer was run");
     }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "state/program_state.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 #include "tools/help_viewer.h"
 

@@ -9,8 +9,8 @@
 //
 // Whatever happens, the previous start-up files and a VEMRO_?.TMP left on
 // the drive are never lost: their bytes stand under their own name or the
-// .TMP name; a switch that fails leaves the live names as they were. When the writer returns, the hand-over AUTOEXEC.BAT and the
-// restart batch are complete and the batch brings back what was moved.
+// .TMP name; a switch that fails leaves the live names as they were. When the writer returns, the hand-over
+// AUTOEXEC.BAT and the restart batch are complete and the batch brings back what was moved.
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -21,10 +21,10 @@
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
 #include "control/options.h"
-#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/fuzz_machine.h"
 
 namespace {
@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool config_left = (flags & 8) && had_config && old_config == stale_config;
     if ((flags & 4) && !autoexec_left) {
         if (file_bytes(autoexec_moved.c_str()) != stale_autoexec) finding("a VEMRO_A.TMP left on the drive was lost");
-        if (had_autoexec && !kept(old_autoexec, autoexec, autoexec)) finding("AUTOEXEC.BAT changed behind a VEMRO_A.TMP");
+        if (had_autoexec && !kept(old_autoexec, autoexec, autoexec))
+            finding("AUTOEXEC.BAT changed behind a VEMRO_A.TMP");
     } else if (had_autoexec && !kept(old_autoexec, autoexec, autoexec_moved)) {
         finding("the previous AUTOEXEC.BAT was lost");
     }
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("the previous CONFIG.SYS was lost");
     }
     // A switch that failed left the live start-up files as they were.
-    if (ended && !kept(old_autoexec, autoexec, autoexec) && had_autoexec) finding("a failed switch changed AUTOEXEC.BAT");
+    if (ended && !kept(old_autoexec, autoexec, autoexec) && had_autoexec)
+        finding("a failed switch changed AUTOEXEC.BAT");
     if (ended && !kept(old_config, config, config) && had_config) finding("a failed switch changed CONFIG.SYS");
     if (ended) return 0;
 
@@ -124,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file_bytes(config.c_str(), &present);
     if (!present) finding("no CONFIG.SYS was written");
     const bool on_start_drive = drive == run_state.start_drive;
-    const std::string hand_over = std::string("ECHO OFF\r\nECHO \x1b" "M\x1b[2K\r\n") +
+    const std::string hand_over = std::string(
+                                      "ECHO OFF\r\nECHO \x1b"
+                                      "M\x1b[2K\r\n") +
                                   (on_start_drive ? paths.restart_batch_path : "AUTO_RUN.BAT") + "\r\n";
     if (file_bytes(autoexec.c_str()) != hand_over) finding("the hand-over AUTOEXEC.BAT is not complete");
     const std::string batch = file_bytes(paths.restart_batch_path, &present);

@@ -1,5 +1,5 @@
-#include "control/program_defaults.h"
 #include "support/fuzz_machine.h"
+#include "control/program_defaults.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 
 #include <unistd.h>
 
-#include "state/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "scheduler/calendar.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_state.h"
 
 // The linker sends the program's calls of these through the wrappers below
 // (--wrap with the functions' mangled names), which keep the open files.

@@ -24,8 +24,8 @@ void log_timestamp(char* buffer, std::size_t size) {
     const DosDateTime now = dos_now();
     const int weekday = now.weekday >= 0 && now.weekday < 7 ? now.weekday : 0;
     const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
-    format_text(buffer, size, "%s %s %02d %02d:%02d:%02d %4d", weekday_names[weekday], month_names[month - 1],
-                now.day, now.hour, now.minute, now.second, now.year);
+    format_text(buffer, size, "%s %s %02d %02d:%02d:%02d %4d", weekday_names[weekday], month_names[month - 1], now.day,
+                now.hour, now.minute, now.second, now.year);
 }
 
 const char* file_base_name(const char* path) {

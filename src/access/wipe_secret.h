@@ -10,5 +10,4 @@ inline void wipe_secret(void* buffer, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
 }
 
-template <std::size_t N>
-inline void wipe_secret(char (&buffer)[N]) { wipe_secret(buffer, N); }
+template <std::size_t N> inline void wipe_secret(char (&buffer)[N]) { wipe_secret(buffer, N); }

@@ -8,10 +8,10 @@
 
 #include "common/bounded_text.h"
 #include "console/screen_toolkit.h"
-#include "state/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 int show_error_box(const char* first_text, const char* second_text) {
     draw_separator(3);
     move_cursor(1, settings.row_count - 7);
-    format_text(run_state.text_buffer, "\x1b[32m%-2s%-54s\n%s\x1b[m", first_text, second_text,
-                "\x1b[37;5m▼\x1b[m\a");
+    format_text(run_state.text_buffer, "\x1b[32m%-2s%-54s\n%s\x1b[m", first_text, second_text, "\x1b[37;5m▼\x1b[m\a");
     write_coloured(run_state.text_buffer);
     const int key_code = get_key();
     key_click(0);

@@ -36,7 +36,9 @@
 
 namespace {
 
-constexpr const char* erase_echo = "ECHO OFF\nECHO \x1b" "M\x1b[2K\n";
+constexpr const char* erase_echo =
+    "ECHO OFF\nECHO \x1b"
+    "M\x1b[2K\n";
 
 struct Outputs {
     DosFile* batch;
@@ -44,9 +46,7 @@ struct Outputs {
     bool list_config;
 };
 
-void root_path(PathText& path, const char* name) {
-    format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name);
-}
+void root_path(PathText& path, const char* name) { format_text(path, "%s%s%s", run_state.boot_drive_text, "\\", name); }
 
 // Opens the definition file and reads up to and including the header of
 // slot entry: the (entry + 1)-th configuration header of the section, as the

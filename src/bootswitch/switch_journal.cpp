@@ -36,9 +36,9 @@ void start_file(SwitchedFile& file, const char* live, const char* kept, const ch
 // second link (or copy) of VEMRO_C.TMP, not VEMRO_C.TMP itself.
 bool put_back(SwitchedFile& file) {
     if (!file.replaced) return true;
-    const bool back = file.existed ? dos_keep_under(file.kept, file.fresh, file.scratch) &&
-                                         dos_replace(file.fresh, file.live)
-                                   : dos_delete(file.live);
+    const bool back = file.existed
+                          ? dos_keep_under(file.kept, file.fresh, file.scratch) && dos_replace(file.fresh, file.live)
+                          : dos_delete(file.live);
     if (back) file.replaced = false;
     return back;
 }

@@ -33,7 +33,7 @@ const char* pending_or_remove_copies(const SwitchedFile (&files)[switch_file_kin
     const bool autoexec_left = autoexec_kept && autoexec_live && dos_same_contents(autoexec.kept, autoexec.live);
     const bool hand_over_placed = (autoexec_kept && !autoexec_left) || (!autoexec_kept && autoexec_live && config_kept);
     const bool config_left = config_kept && dos_same_contents(config.kept, config.live);
-    const char* pending = hand_over_placed ? (autoexec_kept ? autoexec.kept : config.kept)
+    const char* pending = hand_over_placed              ? (autoexec_kept ? autoexec.kept : config.kept)
                           : config_kept && !config_left ? config.kept
                                                         : nullptr;
     if (pending) return pending;

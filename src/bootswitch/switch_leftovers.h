@@ -9,8 +9,8 @@
 enum class Leftovers { removed, pending, failed };
 
 struct LeftoverOutcome {
-    int code = 0;              // pending or failed: the fatal error a switch ends with
-    const char* path = "";     // the file pending, or the one that failed
+    int code = 0;           // pending or failed: the fatal error a switch ends with
+    const char* path = "";  // the file pending, or the one that failed
     const char* reason = "";
 };
 

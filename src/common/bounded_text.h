@@ -3,8 +3,8 @@
 // result is always zero-terminated, and overflowing input is cut.
 #pragma once
 
-#include <cstddef>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -46,14 +46,13 @@ __attribute__((format(printf, 3, 4))) inline void format_text(char* dst, std::si
     va_end(args);
 }
 
-template <std::size_t N>
-inline void copy_text(char (&dst)[N], const char* src) { copy_text(dst, N, src); }
+template <std::size_t N> inline void copy_text(char (&dst)[N], const char* src) { copy_text(dst, N, src); }
 
-template <std::size_t N>
-inline void copy_text_n(char (&dst)[N], const char* src, std::size_t count) { copy_text_n(dst, N, src, count); }
+template <std::size_t N> inline void copy_text_n(char (&dst)[N], const char* src, std::size_t count) {
+    copy_text_n(dst, N, src, count);
+}
 
-template <std::size_t N>
-inline void append_text(char (&dst)[N], const char* src) { append_text(dst, N, src); }
+template <std::size_t N> inline void append_text(char (&dst)[N], const char* src) { append_text(dst, N, src); }
 
 template <std::size_t N>
 __attribute__((format(printf, 2, 3))) inline void format_text(char (&dst)[N], const char* format, ...) {

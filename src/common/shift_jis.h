@@ -7,10 +7,14 @@
 #include <cstring>
 
 // True for the first byte of a Shift-JIS double-byte code.
-inline bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+inline bool is_lead_byte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 // True for a byte that can follow a lead byte: 0x40 to 0x7E or 0x80 to 0xFC.
-inline bool is_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+inline bool is_trail_byte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
 
 // "a" to "z" as "A" to "Z"; every other byte unchanged.
 inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -19,7 +23,8 @@ inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char
 // second byte (0x40 to 0x7E or 0x80 to 0xFC), one otherwise, so that a lead
 // byte before "/", a blank or the end stands alone and never swallows it.
 inline const char* next_character(const char* text) {
-    const bool pair = is_lead_byte(static_cast<unsigned char>(text[0])) && is_trail_byte(static_cast<unsigned char>(text[1]));
+    const bool pair =
+        is_lead_byte(static_cast<unsigned char>(text[0])) && is_trail_byte(static_cast<unsigned char>(text[1]));
     return text + (pair ? 2 : 1);
 }
 

@@ -8,13 +8,13 @@ std::int16_t get_key() {
     int scan_code = value >> 8, character = value & 0xFF;
     if (scan_code >= scan::f1 && scan_code <= scan::f1 + 9) return static_cast<std::int16_t>(1000 + scan_code);
     switch (scan_code) {
-    case scan::ins: return key::ins;
-    case scan::help: return key::help;
-    case scan::up: return key::up;
-    case scan::left: return key::left;
-    case scan::right: return key::right;
-    case scan::down: return key::down;
-    default: return static_cast<std::int16_t>(character);
+        case scan::ins: return key::ins;
+        case scan::help: return key::help;
+        case scan::up: return key::up;
+        case scan::left: return key::left;
+        case scan::right: return key::right;
+        case scan::down: return key::down;
+        default: return static_cast<std::int16_t>(character);
     }
 }
 

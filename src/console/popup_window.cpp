@@ -21,7 +21,10 @@ void open_window(int top, int bottom) {
     popup.bottom = bottom;
     for (int row = top; row < bottom; ++row) write_blanks(frame_left, row, frame_right - frame_left);
 
-    const struct { int column, row; unsigned char code; } corners[] = {
+    const struct {
+        int column, row;
+        unsigned char code;
+    } corners[] = {
         {frame_right, bottom, 0x5E}, {frame_left, top, 0x52}, {frame_right, top, 0x56}, {frame_left, bottom, 0x5A}};
     for (const auto& corner : corners) {
         move_cursor(corner.column, corner.row);
@@ -61,11 +64,11 @@ void shake_window() {
 
 void popup_window(int kind) {
     switch (kind) {
-    case popup_close: restore_background(); break;
-    case popup_large: open_window(7, 16); break;
-    case popup_medium: open_window(7, 15); break;
-    case popup_small: open_window(10, 14); break;
-    case popup_shake: shake_window(); break;
-    default: break;
+        case popup_close: restore_background(); break;
+        case popup_large: open_window(7, 16); break;
+        case popup_medium: open_window(7, 15); break;
+        case popup_small: open_window(10, 14); break;
+        case popup_shake: shake_window(); break;
+        default: break;
     }
 }

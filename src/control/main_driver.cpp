@@ -87,11 +87,8 @@ void carry_out_configuration(int e, bool& screen_setup_next) {
                 draw_entry_mark(e, column, 0);
                 screen_setup_next = false;
                 return;
-            case access_refused:
-                log_selection(e, 1);
-                raise_alarm();
-            default:
-                break;
+            case access_refused: log_selection(e, 1); raise_alarm();
+            default: break;
         }
     } else {
         show_select_line(e);

@@ -9,9 +9,9 @@
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
 #include "control/options.h"
-#include "state/program_state.h"
 #include "deffile/line_text.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 namespace {
 

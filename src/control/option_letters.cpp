@@ -15,9 +15,7 @@
 namespace {
 
 // The value from the fourth character on; empty when the argument is shorter.
-const char* option_value(const char* argument) {
-    return std::strlen(argument) >= 3 ? argument + 3 : "";
-}
+const char* option_value(const char* argument) { return std::strlen(argument) >= 3 ? argument + 3 : ""; }
 
 // Code of the value's first character; false when the value is empty, in
 // which case the single-digit options leave their setting as it was.
@@ -76,9 +74,7 @@ void apply_option(char* argument) {
             sound_off();
             break;
         case 'Z': copy_text(settings.edit_password, value); break;
-        case '?':
-            show_usage();
-            orderly_exit();
+        case '?': show_usage(); orderly_exit();
         default: break;
     }
 }

@@ -8,8 +8,8 @@
 #include "control/option_file.h"
 #include "control/program_defaults.h"
 #include "deffile/data_mode.h"
-#include "state/program_state.h"
 #include "platform/dos_files.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -19,8 +19,7 @@ std::size_t length_to(const char* text, char stop) {
 }
 
 // Copies at most name_limit characters of text, then "\n".
-template <std::size_t N>
-void copy_name_with_line_end(char (&field)[N], const char* text, std::size_t length) {
+template <std::size_t N> void copy_name_with_line_end(char (&field)[N], const char* text, std::size_t length) {
     copy_text_n(field, text, length < name_limit ? length : name_limit);
     append_text(field, "\n");
 }

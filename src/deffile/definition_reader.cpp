@@ -29,8 +29,8 @@ std::int16_t configurations = 0;
 
 struct Reader {
     SectionWalk walk;
-    int n = 0;                     // configurations read
-    int current = no_entry;        // slot of the header read last
+    int n = 0;               // configurations read
+    int current = no_entry;  // slot of the header read last
     bool honour_line_numbers = true;
     bool reading_fast_start = false;
     // Fast start: the slots that the "^L=" line right behind a "*" line

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "common/bounded_text.h"
-#include "state/program_state.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -22,9 +22,7 @@ inline bool is_whole_line(const char* line, const char* marker) {
 // True at the line end of a line read, or at the end of the text.
 inline bool is_line_end(char c) { return c == '\n' || c == '\0'; }
 
-inline bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+inline bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The standard decimal conversion: leading white space, an optional sign,
 // digits up to the first other character. Wraps instead of overflowing.

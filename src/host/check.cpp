@@ -138,9 +138,10 @@ int run_check(const std::string& file, const std::vector<std::string>& dos_words
     }
     const int warnings = report.warnings();
     const std::string host = host_path_of(definition_path.c_str());
-    output += utf8_text(full_dos_path(definition_path)) + (host.empty() ? "" : " (" + host + ")") + ": " +
-              (warnings == 0 ? std::string("clean") : std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")) +
-              "\n";
+    output +=
+        utf8_text(full_dos_path(definition_path)) + (host.empty() ? "" : " (" + host + ")") + ": " +
+        (warnings == 0 ? std::string("clean") : std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")) +
+        "\n";
     return warnings == 0 ? 0 : 1;
 }
 

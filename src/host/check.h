@@ -6,9 +6,9 @@
 #include <vector>
 
 struct CheckFinding {
-    std::string file;  // the MS-DOS path
-    long line = 0;     // 1-based line in the file as an editor shows it; 0: the whole file
-    bool note = false; // a note is said, but leaves the file clean
+    std::string file;     // the MS-DOS path
+    long line = 0;        // 1-based line in the file as an editor shows it; 0: the whole file
+    bool note = false;    // a note is said, but leaves the file clean
     std::string message;  // UTF-8
 };
 

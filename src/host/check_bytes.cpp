@@ -58,7 +58,8 @@ void check_bytes(const std::string& dos_path, const std::string& bytes, CheckRep
         const std::string host = host_path_of(dos_path.c_str());
         report.warn(dos_path, line_at(text, first),
                     "the file is UTF-8, not Shift-JIS: its Japanese text shows garbled; convert it with "
-                    "iconv -f UTF-8 -t CP932 '" + host + "' > VEMRO.SJIS && mv VEMRO.SJIS '" + host + "'");
+                    "iconv -f UTF-8 -t CP932 '" +
+                        host + "' > VEMRO.SJIS && mv VEMRO.SJIS '" + host + "'");
     } else {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);

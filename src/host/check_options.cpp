@@ -32,7 +32,9 @@ bool digit_range(char letter, char& low, char& high) {
     switch (letter) {
         case 'P': low = '0', high = '2'; return true;
         case 'S': low = '0', high = '2'; return true;
-        case 'M': case 'C': case 'A': low = '1', high = '7'; return true;
+        case 'M':
+        case 'C':
+        case 'A': low = '1', high = '7'; return true;
         default: return false;
     }
 }
@@ -52,8 +54,10 @@ void check_option_line(const std::string& file, long line, const char* piece, Ch
     const char* value = compact + 2;
     if (compact[0] >= 'A' && compact[0] <= 'Z' && std::strchr("DRTPMCWESAUZKLOBFN", compact[0]) != nullptr) {
         report.warn(file, line,
-                    "option line \"" + shown + "\" has no \"/\" in front: its first character is not read, so the "
-                    "option letter is \"" + letter_text(letter) + "\"; write /" + shown);
+                    "option line \"" + shown +
+                        "\" has no \"/\" in front: its first character is not read, so the "
+                        "option letter is \"" +
+                        letter_text(letter) + "\"; write /" + shown);
         return;
     }
     if (std::strchr(value_letters, letter) != nullptr) {

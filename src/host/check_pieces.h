@@ -12,10 +12,10 @@
 
 struct PieceReader {
     DosFile* file = nullptr;
-    long line = 0;            // editor line of the piece read last
-    bool continued = false;   // the piece read last continues the line before it
-    bool cut = false;         // the piece read last has no line end: the line goes on
-    long pieces = 0;          // pieces read, as the reader counts lines
+    long line = 0;           // editor line of the piece read last
+    bool continued = false;  // the piece read last continues the line before it
+    bool cut = false;        // the piece read last has no line end: the line goes on
+    long pieces = 0;         // pieces read, as the reader counts lines
 
     explicit PieceReader(const std::string& dos_path) : file(dos_open_read(dos_path.c_str())) {}
     ~PieceReader() {

@@ -60,8 +60,9 @@ void check_schedule_file(CheckReport& report, int year, int month) {
             return;
         }
         if (reader.cut)
-            warn("the line is longer than 127 characters: the rest is read as the next day's line, and every later "
-                 "day moves by one");
+            warn(
+                "the line is longer than 127 characters: the rest is read as the next day's line, and every later "
+                "day moves by one");
         const std::string line = without_line_end(piece);
         const int day = leading_number(line.c_str(), 0, 2);
         if (day != n)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t field_text = 18;         // password and user name, besides the line end
+constexpr std::size_t field_text = 18;  // password and user name, besides the line end
 constexpr std::size_t description_limit = 559;
 constexpr std::size_t load_name_limit = 49;
 constexpr std::size_t label_limit = 6;
@@ -49,7 +49,7 @@ struct Section {
     CheckReport& report;
     TrackedWalk reader;
     Part part = Part::none;
-    int headers = 0;         // configurations read
+    int headers = 0;  // configurations read
     bool end_of_file = false;
     long last_line = 0;
     // The description block being read.
@@ -94,7 +94,8 @@ void check_header(Section& s, const char* piece) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (lower.find("end of file") != std::string::npos) {
-        s.warn(quoted(piece[0] + name) + " is a configuration, not the end: the marker is \"*End of File\", "
+        s.warn(quoted(piece[0] + name) +
+               " is a configuration, not the end: the marker is \"*End of File\", "
                "exactly so");
     }
     if (s.headers == slot_total) s.warn("more than 26 configurations: this one and those after it are not listed");
@@ -118,8 +119,7 @@ void check_protection(Section& s, const char* piece) {
     if (colon == std::string::npos) return;
     const std::string user = line.substr(colon + 1);
     if (user.find(':') != std::string::npos)
-        s.warn("a \":\" ends the password: the password is " + quoted(password) + " and the user name " +
-               quoted(user));
+        s.warn("a \":\" ends the password: the password is " + quoted(password) + " and the user name " + quoted(user));
     else if (user.size() > field_text)
         s.warn("the user name is " + std::to_string(user.size()) + " characters; only the first 18 count");
 }
@@ -196,8 +196,8 @@ void check_function_line(Section& s, const char* piece) {
 }
 
 void check_edit_line(Section& s, const char* piece) {
-    const char* longest = std::strlen(paths.option_path) > std::strlen(paths.definition_path) ? paths.option_path
-                                                                                             : paths.definition_path;
+    const char* longest =
+        std::strlen(paths.option_path) > std::strlen(paths.definition_path) ? paths.option_path : paths.definition_path;
     char command[128];
     if (!expand_edit_template(piece + std::strlen("^EDIT="), "99999", longest, command, sizeof command))
         s.warn("the ^EDIT= command expanded with the file name " + quoted(longest) +
@@ -244,7 +244,8 @@ void check_content(Section& s, const char* piece) {
     if (piece[0] == '$') check_protection(s, piece);
     if (piece[0] == '&') check_drive(s, piece);
     if (s.part == Part::config || s.part == Part::autoexec) {
-        if (piece[0] == '@') check_at_line(s, piece);
+        if (piece[0] == '@')
+            check_at_line(s, piece);
         else if (s.part == Part::config && piece[0] == '#') {
             s.part = Part::autoexec;
             if (piece[1] == '@') check_at_line(s, piece + 1);

@@ -6,8 +6,8 @@
 #include "common/version.h"
 #include "control/options.h"
 
-const char* const host_option_names[] = {"--help", "--version", "--check", "--list", "--dry-run", "--out",
-                                         "--restore", nullptr};
+const char* const host_option_names[] = {"--help",    "--version", "--check",   "--list",
+                                         "--dry-run", "--out",     "--restore", nullptr};
 
 namespace {
 

@@ -101,8 +101,10 @@ std::string utf8_text(const std::string& shift_jis, bool show_controls) {
         if (byte < 0x20 || byte == 0x7F) {
             append_converted(out, run);
             run.clear();
-            if (byte == '\n' || (!show_controls && byte == '\t')) out += c;
-            else if (show_controls) append_picture(out, byte);
+            if (byte == '\n' || (!show_controls && byte == '\t'))
+                out += c;
+            else if (show_controls)
+                append_picture(out, byte);
         } else {
             run += c;
         }

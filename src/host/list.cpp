@@ -55,12 +55,11 @@ struct OptionView {
 };
 
 constexpr OptionView option_views[] = {
-    {'D', "data directory"},      {'R', "rebooter"},           {'T', "count-down seconds"},
-    {'L', "log"},                 {'P', "password mode"},      {'M', "mark colour"},
-    {'C', "cursor colour"},       {'W', "alarm program"},      {'E', "end command"},
-    {'K', "name asked"},          {'S', "free-space mode"},    {'A', "scheduler colour"},
-    {'F', "fast-start file"},     {'O', "CONFIG.SYS listed"},  {'B', "error bell"},
-    {'N', "free slots listed"},   {'U', "click frequency"},    {'Z', "editing password"},
+    {'D', "data directory"},  {'R', "rebooter"},          {'T', "count-down seconds"}, {'L', "log"},
+    {'P', "password mode"},   {'M', "mark colour"},       {'C', "cursor colour"},      {'W', "alarm program"},
+    {'E', "end command"},     {'K', "name asked"},        {'S', "free-space mode"},    {'A', "scheduler colour"},
+    {'F', "fast-start file"}, {'O', "CONFIG.SYS listed"}, {'B', "error bell"},         {'N', "free slots listed"},
+    {'U', "click frequency"}, {'Z', "editing password"},
 };
 
 // The value one option letter gives, as text.
@@ -112,8 +111,8 @@ void print_configurations(std::int16_t slot_count) {
     for (int slot = 0; slot < slot_count && slot < slot_total; ++slot) {
         const SystemEntry& entry = systems.entries[slot];
         const std::string text = slot_text(slot);
-        std::printf("  %s\n", utf8_text(text.empty() ? std::string(1, static_cast<char>('A' + slot)) + ":" : text)
-                                  .c_str());
+        std::printf("  %s\n",
+                    utf8_text(text.empty() ? std::string(1, static_cast<char>('A' + slot)) + ":" : text).c_str());
         if (slot >= configurations_read()) continue;
         std::printf("      drive %c:, protection %s, line %ld%s", 'A' + entry.boot_drive, protection_kind(entry),
                     static_cast<long>(entry.line_number), entry.selectable ? "" : ", cannot be chosen");

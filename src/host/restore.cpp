@@ -70,9 +70,10 @@ void say_what_is_there(const Pending& p, const std::string& why) {
     const char* pairs[][2] = {{"VEMRO_A.TMP", "AUTOEXEC.BAT"}, {"VEMRO_C.TMP", "CONFIG.SYS"}};
     for (const auto& pair : pairs)
         if (same_text(at_root(p, pair[0]), at_root(p, pair[1])))
-            std::printf("%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
-                        "files in place are the previous ones\n",
-                        p.root.c_str(), pair[0], pair[1]);
+            std::printf(
+                "%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
+                "files in place are the previous ones\n",
+                p.root.c_str(), pair[0], pair[1]);
 }
 
 // The restart batch that the hand-over AUTOEXEC.BAT names, as an MS-DOS path
@@ -168,8 +169,8 @@ bool restore_drive(const Pending& p) {
 void name_files(const Pending& p, SwitchedFile (&files)[switch_file_kinds]) {
     std::string batch = batch_named_by_hand_over(p);
     if (batch.empty())
-        batch = p.drive - 'A' == run_state.start_drive ? std::string(paths.restart_batch_path)
-                                                       : at_root(p, "AUTO_RUN.BAT");
+        batch =
+            p.drive - 'A' == run_state.start_drive ? std::string(paths.restart_batch_path) : at_root(p, "AUTO_RUN.BAT");
     name_switched_files(files, batch.c_str(), at_root(p, "CONFIG.SYS").c_str(), at_root(p, "AUTOEXEC.BAT").c_str());
 }
 
@@ -245,7 +246,8 @@ int host_restore(const HostCommand& command) {
     }
     if (all_done && restored) std::printf("Restored. The configuration's own AUTOEXEC lines were not run.\n");
     if (all_done && !restored)
-        std::printf("Removed what a switch that was cut short left; the start-up files in place are the previous "
-                    "ones.\n");
+        std::printf(
+            "Removed what a switch that was cut short left; the start-up files in place are the previous "
+            "ones.\n");
     return all_done ? 0 : 1;
 }

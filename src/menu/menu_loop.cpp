@@ -57,7 +57,8 @@ void highlight(int slot) {
 
 // A slot left over from a longer list becomes the last slot of this one.
 void keep_slot_in_list(int slot_count) {
-    if (slot_count > 0 && menu_state.current_slot >= slot_count) menu_state.current_slot = static_cast<std::int16_t>(slot_count - 1);
+    if (slot_count > 0 && menu_state.current_slot >= slot_count)
+        menu_state.current_slot = static_cast<std::int16_t>(slot_count - 1);
     menu_state.current_column = static_cast<std::int16_t>(slot_column(menu_state.current_slot));
 }
 
@@ -105,42 +106,30 @@ int act_on_key(int key_code, int slot_count, CountDown& count_down) {
             stop_count_down(count_down);
             return no_result;
         case key::enter:
-        case ' ':
-            return current_selectable(slot_count) ? slot : no_result;
+        case ' ': return current_selectable(slot_count) ? slot : no_result;
         case key::tab:
-        case key::f1:
-            cycle_free_space_mode(slot_count);
-            return no_result;
+        case key::f1: cycle_free_space_mode(slot_count); return no_result;
         case '*':
-        case key::f8:
-            return menu_result::shell;
+        case key::f8: return menu_result::shell;
         case '@':
-        case key::f9:
-            return menu_result::schedule_tool;
+        case key::f9: return menu_result::schedule_tool;
         case '^':
-        case key::f6:
-            return editor_key(menu_result::edit_options);
+        case key::f6: return editor_key(menu_result::edit_options);
         case '\\':
-        case key::f7:
-            return editor_key(menu_result::edit_configuration);
-        case key::f5:
-            return systems.function_command[0] != '\0' ? menu_result::function_command : no_result;
-        case key::ins:
-            screen_setup();
-            return menu_result::rebuild;
+        case key::f7: return editor_key(menu_result::edit_configuration);
+        case key::f5: return systems.function_command[0] != '\0' ? menu_result::function_command : no_result;
+        case key::ins: screen_setup(); return menu_result::rebuild;
         case key::help:
             if (show_help() != 0) return no_result;
             screen_setup();
             return menu_result::rebuild;
         case key::escape:
-        case key::f10:
-            orderly_exit();
+        case key::f10: orderly_exit();
         case key::ctrl_z:  // back in the menu, the user decides: no choice by itself
             stop_count_down(count_down);
             suspend_program();
             return no_result;
-        default:
-            return no_result;
+        default: return no_result;
     }
 }
 

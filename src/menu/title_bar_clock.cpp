@@ -1,11 +1,11 @@
 // The title bar of row 1 and the clock in it (columns 47 to 72), with the
 // schedule refresh at the first midnight of the run in free-space mode 2.
+#include "menu/title_bar_clock.h"
 #include "common/bounded_text.h"
 #include "common/calendar.h"
 #include "common/version.h"
 #include "console/screen_toolkit.h"
 #include "frame/menu_frame.h"
-#include "menu/title_bar_clock.h"
 #include "platform/console_services.h"
 #include "platform/dos_clock.h"
 #include "scheduler/calendar.h"

@@ -43,7 +43,9 @@ bool is_regular_file(const std::string& host) {
     return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_ascii_alphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_alphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The host path the word stands for, by the rules at the top of the header.
 bool word_host_path(const std::string& word, std::string& host) {

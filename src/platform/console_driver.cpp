@@ -20,12 +20,18 @@ void select_graphic_rendition(const char* parameters) {
     do {
         int value = 0;
         while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
-        if (value == 0) attribute = normal_attribute;
-        else if (value >= 30 && value <= 37) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | console_colours[value - 30]);
-        else if (value >= 40 && value <= 47) attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | 0x200 | console_colours[value - 40]);
-        else if (value == 4) attribute |= 0x400;
-        else if (value == 5) attribute |= 0x100;
-        else if (value == 7) attribute |= 0x200;
+        if (value == 0)
+            attribute = normal_attribute;
+        else if (value >= 30 && value <= 37)
+            attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | console_colours[value - 30]);
+        else if (value >= 40 && value <= 47)
+            attribute = static_cast<std::uint16_t>((attribute & ~0xFu) | 0x200 | console_colours[value - 40]);
+        else if (value == 4)
+            attribute |= 0x400;
+        else if (value == 5)
+            attribute |= 0x100;
+        else if (value == 7)
+            attribute |= 0x200;
     } while (*p++ == ';');
     machine.screen.attribute = attribute;
 }

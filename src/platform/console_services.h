@@ -23,8 +23,8 @@ void sound_on(int hertz);
 void sound_off();
 
 // Key value: scan code in the high byte, character code in the low byte.
-std::uint16_t read_key();      // waits for a key value and removes it
-std::uint16_t key_waiting();   // nonzero while a key value waits; removes nothing
+std::uint16_t read_key();     // waits for a key value and removes it
+std::uint16_t key_waiting();  // nonzero while a key value waits; removes nothing
 bool shift_held();
 // One character from the MS-DOS console input, without echo (waits).
 int console_read_char();
@@ -48,4 +48,3 @@ namespace scan {
 constexpr std::uint8_t ins = 0x38, up = 0x3A, left = 0x3B, right = 0x3C, down = 0x3D, help = 0x3F;
 constexpr std::uint8_t f1 = 0x62;  // f1 to f10 are 0x62 to 0x6B
 }  // namespace scan
-

@@ -37,7 +37,6 @@ void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(year_of_era + era * 400 + (month <= 2));
 }
 
-
 }  // namespace
 
 std::int64_t local_ms_from_date_time(const DosDateTime& when) {

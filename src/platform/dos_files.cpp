@@ -6,10 +6,9 @@
 // over, and every later one of that file. Bytes written reach the host before
 // anything looks at files (an open, a directory search, a copy or a
 // comparison), and before another handle of the same file writes, so what
-// the host holds is always what unbuffered writes would have left. A file the program wrote takes, at close, its last-write time from
-// the MS-DOS clock, as MS-DOS stamps files with its own date and time.
-// machine.faults lets tests fail the n-th operation or fill the disk; a
-// write-protected drive refuses everything that writes.
+// the host holds is always what unbuffered writes would have left. A file the program wrote takes, at close, its
+// last-write time from the MS-DOS clock, as MS-DOS stamps files with its own date and time. machine.faults lets tests
+// fail the n-th operation or fill the disk; a write-protected drive refuses everything that writes.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
@@ -52,7 +51,7 @@ struct DosFile {
     std::size_t output_length = 0;
     bool output_failed = false;
     int output_error = 0;  // errno of the refusal
-    dev_t device = 0;  // the host file, to find other handles of it
+    dev_t device = 0;      // the host file, to find other handles of it
     ino_t inode = 0;
 };
 
@@ -120,7 +119,8 @@ void hand_over_all() {
 // The end of the program closes every file, and a child process starts
 // with empty buffers: before either, what is buffered goes to the host.
 void hand_over_at_exit_and_fork() {
-    static const bool registered = std::atexit(hand_over_all) == 0 && pthread_atfork(hand_over_all, nullptr, nullptr) == 0;
+    static const bool registered =
+        std::atexit(hand_over_all) == 0 && pthread_atfork(hand_over_all, nullptr, nullptr) == 0;
     static_cast<void>(registered);
 }
 
@@ -151,8 +151,9 @@ DosFile* open_descriptor(int fd, int drive, bool writing, const char* path) {
 }
 
 DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const char* path, int permissions = 0666) {
-    return open_descriptor(open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(permissions)),
-                           resolved.drive, writing, path);
+    return open_descriptor(
+        open(resolved.host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(permissions)), resolved.drive,
+        writing, path);
 }
 
 // Opens for writing; a file that stood already is narrowed to permissions
@@ -160,8 +161,7 @@ DosFile* open_host(const ResolvedPath& resolved, int flags, bool writing, const 
 DosFile* open_for_writing(const char* path, int flags, const char* operation, int permissions = 0666) {
     if (injected_fault(operation, path)) return nullptr;
     hand_over_all();  // a truncate or an append comes after what was written
-    if (overlay_active())
-        return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
+    if (overlay_active()) return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive) || ambiguous(resolved))
         return nullptr;
@@ -177,9 +177,9 @@ bool fill(DosFile* file) {
         file->ended = true;
         return false;
     }
-    const std::size_t wanted =
-        file->unread < static_cast<off_t>(sizeof file->buffer) ? static_cast<std::size_t>(file->unread)
-                                                               : sizeof file->buffer;
+    const std::size_t wanted = file->unread < static_cast<off_t>(sizeof file->buffer)
+                                   ? static_cast<std::size_t>(file->unread)
+                                   : sizeof file->buffer;
     ssize_t got;
     do got = read(file->fd, file->buffer, wanted);
     while (got < 0 && errno == EINTR);
@@ -252,20 +252,19 @@ bool dos_file_exists(const char* path) {
     if (const auto held = overlay_lookup(path)) return held->exists;
     ResolvedPath resolved;
     struct stat info;
-    return resolve_dos_path(path, false, resolved) && stat(resolved.host.c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    return resolve_dos_path(path, false, resolved) && stat(resolved.host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool dos_find_file(const char* path, DosDirEntry* entry) {
     hand_over_all();  // the size counts everything written
     ResolvedPath resolved;
-    struct stat info{};
+    struct stat info {};
     if (const auto held = overlay_lookup(path)) {
         if (!held->exists) return false;
         info.st_mtime = held->modified;
         info.st_size = static_cast<off_t>(held->bytes.size());
     } else if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
-        !S_ISREG(info.st_mode))
+               !S_ISREG(info.st_mode))
         return false;
     if (entry) {
         pack_host_time(info.st_mtime, *entry);
@@ -467,8 +466,7 @@ int dos_permissions(const char* path) {
     if (overlay_active()) return overlay_permissions(path);
     ResolvedPath resolved;
     struct stat info;
-    if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
-        !S_ISREG(info.st_mode))
+    if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return static_cast<int>(info.st_mode & 0666);
 }

@@ -33,9 +33,7 @@ DosFile* dos_open_append(const char* path, const char* mode_source = nullptr);
 // Reads a line as fgets does: at most size - 1 bytes, up to and including
 // "\n". False at the end of the file (or on a read error) with nothing read.
 bool dos_read_line(DosFile* file, char* buffer, std::size_t size);
-template <std::size_t N> bool dos_read_line(DosFile* file, char (&buffer)[N]) {
-    return dos_read_line(file, buffer, N);
-}
+template <std::size_t N> bool dos_read_line(DosFile* file, char (&buffer)[N]) { return dos_read_line(file, buffer, N); }
 // Writes text ("\n" becomes CR LF), through a buffer of the file. False when
 // not all of it was taken, or the host refused text of the file handed over.
 bool dos_write_text(DosFile* file, const char* text);
@@ -79,7 +77,6 @@ bool dos_name_not_a_file(const char* path);
 bool dos_name_clash(const char* path, std::string& first, std::string& second);
 // The MS-DOS path an open file was opened by.
 const char* dos_file_name(const DosFile* file);
-
 
 // The host path an MS-DOS path names (for a file that need not exist yet:
 // its directory must). False when it names nothing on a mapped drive.

@@ -42,7 +42,7 @@ struct Hooks {
 };
 
 struct DriveMap {
-    std::string root[26];    // host directory of each drive; empty: not mapped
+    std::string root[26];  // host directory of each drive; empty: not mapped
     bool read_only[26] = {};
     bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
@@ -82,8 +82,8 @@ struct Machine {
     bool last_key_shift = false;  // SHIFT state of the key read last
     bool any_key_read = false;
 
-    int sound_hertz = 0;          // beeper on at this frequency; 0 off
-    std::uint64_t clicks = 0;     // sound_on calls
+    int sound_hertz = 0;       // beeper on at this frequency; 0 off
+    std::uint64_t clicks = 0;  // sound_on calls
 
     std::int64_t date_offset_ms = 0;  // "setting the system date" moves only this
 
@@ -93,13 +93,13 @@ struct Machine {
     // The rows the terminal offers the screen (25 to 100), taken on at the
     // screen's next clear; 0 while nothing sets them.
     int terminal_rows = 0;
-    bool run_commands = true;     // false: command lines are only recorded (tests)
+    bool run_commands = true;  // false: command lines are only recorded (tests)
 
     DriveMap drives;
     FileFaults faults;
-    std::string program_path;          // the program's own path as MS-DOS gives it
-    std::vector<std::string> ran;      // command lines run, as the program gave them
-    std::string standard_error_record; // what the program wrote to standard error lately
+    std::string program_path;           // the program's own path as MS-DOS gives it
+    std::vector<std::string> ran;       // command lines run, as the program gave them
+    std::string standard_error_record;  // what the program wrote to standard error lately
     // Explanations for the host user in English (UTF-8 lines), written to the
     // real standard error after the terminal is given back.
     std::string host_notes;

@@ -7,11 +7,11 @@
 
 // How a run of the program ended.
 enum class EndKind {
-    exit,      // the program ended by itself with a status
-    exec,      // the program was replaced by another (the rebooter)
-    reset,     // the processor reset: a configuration was written
-    stalled,   // test machine only: waited for a key after the script ran out
-    budget,    // test machine only: time or output budget used up
+    exit,     // the program ended by itself with a status
+    exec,     // the program was replaced by another (the rebooter)
+    reset,    // the processor reset: a configuration was written
+    stalled,  // test machine only: waited for a key after the script ran out
+    budget,   // test machine only: time or output budget used up
 };
 
 // Thrown by end_program under the test machine; the product exits instead.

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "common/shift_jis.h"
-#include "platform/machine.h"
 #include "platform/dos_paths.h"
+#include "platform/machine.h"
 
 namespace {
 

@@ -69,8 +69,7 @@ void run_and_wait(const std::vector<std::string>& words, const std::string& env)
     }
     if (child > 0) {
         int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

@@ -38,7 +38,8 @@ std::string env_start_file() {
     const char* user_env = std::getenv("ENV");
     std::string text;
     if (user_env) {
-        text = "ENV=" + shell_quoted(user_env) + "; export ENV\n"
+        text = "ENV=" + shell_quoted(user_env) +
+               "; export ENV\n"
                "eval \"vemro_user_env=\\\"$ENV\\\"\"\n"
                "[ -r \"$vemro_user_env\" ] && . \"$vemro_user_env\"\n"
                "unset vemro_user_env\n";

@@ -2,8 +2,8 @@
 // copies. Columns and rows are 1-based in the interface, 0-based in cells.
 // A double-byte character is a wide_left cell followed by a wide_right cell,
 // both holding the full code; no operation leaves one half without the other.
-#include "common/shift_jis.h"
 #include "platform/text_screen.h"
+#include "common/shift_jis.h"
 
 namespace {
 
@@ -69,23 +69,23 @@ void put_wide(TextScreen& screen, std::uint16_t code) {
 
 void put_control_or_single(TextScreen& screen, unsigned char byte) {
     switch (byte) {
-    case 7: ++screen.bells; break;
-    case 8:
-        if (screen.cursor_column > 1) --screen.cursor_column;
-        break;
-    case 9: {
-        int next = (screen.cursor_column - 1) / 8 * 8 + 9;
-        if (next > screen_columns) {  // no stop left on this row: the next row begins
-            screen.cursor_column = 1;
-            line_feed(screen);
-        } else {
-            screen.cursor_column = next;
+        case 7: ++screen.bells; break;
+        case 8:
+            if (screen.cursor_column > 1) --screen.cursor_column;
+            break;
+        case 9: {
+            int next = (screen.cursor_column - 1) / 8 * 8 + 9;
+            if (next > screen_columns) {  // no stop left on this row: the next row begins
+                screen.cursor_column = 1;
+                line_feed(screen);
+            } else {
+                screen.cursor_column = next;
+            }
+            break;
         }
-        break;
-    }
-    case 10: line_feed(screen); break;
-    case 13: screen.cursor_column = 1; break;
-    default: put_single(screen, byte); break;
+        case 10: line_feed(screen); break;
+        case 13: screen.cursor_column = 1; break;
+        default: put_single(screen, byte); break;
     }
 }
 

@@ -33,8 +33,7 @@ std::int16_t read_holidays(const char* data_dir) {
         // A line without a fifth column gives the end of the text here, which
         // is no digit: such a record leaves the day its weekday colour.
         const std::size_t length = strnlen(line, sizeof line);
-        record.colour_digit = static_cast<std::int16_t>(
-            length > 4 ? static_cast<unsigned char>(line[4]) - '0' : -1);
+        record.colour_digit = static_cast<std::int16_t>(length > 4 ? static_cast<unsigned char>(line[4]) - '0' : -1);
         copy_whole_characters(record.name, sizeof record.name, length > 5 ? line + 5 : "");
         ++holiday_table.count;
     }
@@ -56,8 +55,8 @@ std::int16_t read_day_marks(const char* data_dir, int year, int month) {
     for (int day = 1; day <= 31 && dos_read_line(file, line); ++day) {
         // A line that ends before its colour or mark column keeps the default
         // for that column rather than showing its line end.
-        if (column_present(line, 3)) day_marks.colour_code[day] = static_cast<std::int16_t>(
-            static_cast<unsigned char>(line[2]) - 18);
+        if (column_present(line, 3))
+            day_marks.colour_code[day] = static_cast<std::int16_t>(static_cast<unsigned char>(line[2]) - 18);
         if (column_present(line, 4)) day_marks.mark[day] = static_cast<unsigned char>(line[3]);
     }
     dos_close(file);  // read only: a failed close loses nothing

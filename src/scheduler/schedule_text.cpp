@@ -6,7 +6,6 @@
 #include "common/bounded_text.h"
 #include "platform/text_screen.h"
 
-
 int leading_number(const char* line, int offset, int width) {
     int i = 0;
     for (; i < offset; ++i)
@@ -28,8 +27,7 @@ void copy_whole_characters(char* dst, std::size_t size, const char* src) {
     if (size == 0) return;
     std::size_t n = 0;
     while (src[n] != '\0') {
-        const std::size_t step =
-            is_lead_byte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0' ? 2 : 1;
+        const std::size_t step = is_lead_byte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0' ? 2 : 1;
         if (n + step > size - 1) break;
         n += step;
     }

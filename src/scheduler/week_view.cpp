@@ -15,7 +15,6 @@
 
 namespace {
 
-
 struct WeekSlot {
     std::int16_t colour_digit;
     char text[50];
@@ -66,11 +65,14 @@ void write_row(int column, int row, const WeekSlot& slot, int day, int weekday) 
     const int room = screen_columns - (column + 7) + 1;
     char text[50];
     std::size_t size = sizeof text;
-    if (room < 1) size = 1;
-    else if (static_cast<std::size_t>(room) < size) size = static_cast<std::size_t>(room) + 1;
+    if (room < 1)
+        size = 1;
+    else if (static_cast<std::size_t>(room) < size)
+        size = static_cast<std::size_t>(room) + 1;
     copy_whole_characters(text, size, slot.text);
     move_cursor(column, row);
-    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, weekday_names[weekday], text);
+    format_text(run_state.text_buffer, "\x1b[3%dm%2d(%s)\x1b[m %s", slot.colour_digit, day, weekday_names[weekday],
+                text);
     write_coloured(run_state.text_buffer);
 }
 

@@ -9,7 +9,8 @@ struct CalendarState {
     std::int16_t month;
     std::int16_t first_day;
     std::int16_t days_in_month;
-    std::int16_t weekday_of[32 + 10];  // [day] for days 1 to days_in_month, then [days_in_month + k] for the next month's day k (1-10)
+    std::int16_t weekday_of[32 + 10];  // [day] for days 1 to days_in_month, then [days_in_month + k] for the next
+                                       // month's day k (1-10)
 };
 
 extern CalendarState& calendar_state;

@@ -45,7 +45,7 @@ volatile sig_atomic_t resized = 0;
 void on_resize(int) { resized = 1; }
 
 void install_resize_handler() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_resize;
     sigemptyset(&action.sa_mask);
     sigaction(SIGWINCH, &action, nullptr);
@@ -318,7 +318,8 @@ void terminal_suspend() {
     if (!program_has_it) return;
     bring_terminal_up_to_date();
     give_terminal_away();
-    struct sigaction stop{}, before{};
+    struct sigaction stop {
+    }, before{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &before);

@@ -14,8 +14,8 @@
 namespace {
 
 ShownScreen shown;
-int shown_rows = 0;           // the screen's rows when shown was filled
-int cursor_mode = -1;         // what curs_set was last given
+int shown_rows = 0;    // the screen's rows when shown was filled
+int cursor_mode = -1;  // what curs_set was last given
 bool too_small_shown = false;
 BellLimiter bell;
 std::int64_t last_update_ms = 0;

@@ -41,8 +41,7 @@ char32_t convert_double_byte(std::uint16_t code) {
     char* dst = reinterpret_cast<char*>(out);
     std::size_t in_left = sizeof in, out_left = sizeof out;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &src, &in_left, &dst, &out_left) == static_cast<std::size_t>(-1) || out_left != 4)
-        return 0;
+    if (iconv(converter, &src, &in_left, &dst, &out_left) == static_cast<std::size_t>(-1) || out_left != 4) return 0;
     return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
 }
 

@@ -6,9 +6,7 @@ namespace {
 
 constexpr unsigned char escape = 0x1B;
 
-constexpr std::uint16_t value_of(int scan, int character) {
-    return static_cast<std::uint16_t>(scan << 8 | character);
-}
+constexpr std::uint16_t value_of(int scan, int character) { return static_cast<std::uint16_t>(scan << 8 | character); }
 
 constexpr std::uint16_t up = value_of(0x3A, 0x0B), left = value_of(0x3B, 0x08);
 constexpr std::uint16_t right = value_of(0x3C, 0x0C), down = value_of(0x3D, 0x0A);
@@ -40,7 +38,10 @@ std::uint16_t control_sequence_value(const unsigned char* parameters, std::size_
         case 'C': return right;
         case 'D': return left;
         case 'F': return help;  // End
-        case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return function_key(final - 'P' + 1);
         case '~': break;
         default: return none;
     }
@@ -68,7 +69,10 @@ std::uint16_t single_shift_value(unsigned char final) {
         case 'D': return left;
         case 'F': return help;
         case 'M': return enter;
-        case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return function_key(final - 'P' + 1);
         case 'j': return '*';
         case 'k': return '+';
         case 'l': return ',';
@@ -117,8 +121,10 @@ Step escape_step(const unsigned char* p, std::size_t n, bool more_may_follow) {
 // A UTF-8 character: no PC-98 key, dropped whole.
 Step utf8_step(const unsigned char* p, std::size_t n, bool more_may_follow) {
     const unsigned char lead = p[0];
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
     std::size_t i = 1;
     while (i < length && i < n && p[i] >= 0x80 && p[i] <= 0xBF) ++i;
     if (i < length && i == n && more_may_follow) return Step{};

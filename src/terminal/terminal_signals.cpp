@@ -18,10 +18,9 @@ volatile sig_atomic_t held = 0;
 
 // Every signal whose default action ends the process, but SIGKILL; the
 // real-time signals follow below.
-constexpr int ending_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
-                                  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2,  SIGALRM,
-                                  SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,   SIGSTKFLT,
-                                  SIGIO};
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
+                                  SIGABRT, SIGTRAP,   SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
 
 // A crash by stack overflow needs a stack of its own for the handler.
 char handler_stack[64 * 1024];
@@ -71,7 +70,7 @@ void terminal_signals_install() {
     stack.ss_size = sizeof handler_stack;
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_ending_signal;
     action.sa_flags = SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

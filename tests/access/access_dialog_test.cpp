@@ -88,8 +88,8 @@ TEST(AccessDialog, ResultsAndUserNames) {
         {"case is kept", 2, 1, 1, 1, line("secret") + line("Secret") + line("SECRET"), 0, "USER1\n", 3, 2},
         {"ESC on the empty field, mode 1", 2, 1, 1, 1, key(keys::escape), 2, "", 1, 0},
         {"ESC on the empty field, mode 2", 2, 2, 1, 1, key(keys::escape) + right, 0, "USER1\n", 2, 0},
-        {"ESC after typing empties the field", 2, 1, 1, 1, type_text("WRO") + key(keys::escape) + right, 0,
-         "USER1\n", 1, 0},
+        {"ESC after typing empties the field", 2, 1, 1, 1, type_text("WRO") + key(keys::escape) + right, 0, "USER1\n",
+         1, 0},
         {"a second ESC cancels", 2, 1, 1, 1, type_text("WRO") + key(keys::escape) + key(keys::escape), 2, "", 1, 0},
         {"Return on the empty field uses no attempt", 2, 1, 1, 1,
          key(keys::enter) + wrong + key(keys::enter) + wrong + key(keys::enter) + right, 0, "USER1\n", 6, 2},
@@ -100,8 +100,8 @@ TEST(AccessDialog, ResultsAndUserNames) {
          type_text("SEC") + key(keys::f(1)) + key(keys::ins) + key(keys::help) + key(keys::up) + key(keys::down) +
              key(keys::right) + line("RET"),
          0, "USER1\n", 7, 0},
-        {"silent with B", 2, 1, 1, 0,
-         key(keys::enter) + key(keys::backspace) + key(keys::f(2)) + wrong + wrong + wrong, 1, "", 0, 3},
+        {"silent with B", 2, 1, 1, 0, key(keys::enter) + key(keys::backspace) + key(keys::f(2)) + wrong + wrong + wrong,
+         1, "", 0, 3},
         // kind 3: name, then password
         {"name and password", 3, 1, 1, 1, line("TARO") + right, 0, "TARO", 2, 0},
         {"default user with K", 3, 1, 0, 1, key(keys::enter) + right, 0, "USER1\n", 2, 0},
@@ -166,9 +166,8 @@ TEST(AccessDialog, TextsAtTheirPlacesAndTheMaskedEcho) {
     settings.cursor_colour = 45;
     fill_background();
     const ScreenShot before = m.screen();
-    const DialogRun run = run_dialog(m, type_text("TAR") + snap_when_idle("name") + line("O") +
-                                                 type_text("SEC") + snap_when_idle("password") +
-                                                 line("RET"));
+    const DialogRun run = run_dialog(m, type_text("TAR") + snap_when_idle("name") + line("O") + type_text("SEC") +
+                                            snap_when_idle("password") + line("RET"));
     ASSERT_EQ(run.result, 0);
 
     const ScreenShot& name = run.shots.at("name");

@@ -13,7 +13,7 @@
 struct DialogProbe {
     std::map<std::string, ScreenShot> shots;
     int shakes = 0;
-    int top_row = 0;           // the window's top row to watch; 0: none
+    int top_row = 0;  // the window's top row to watch; 0: none
     bool displaced = false;
 
     static DialogProbe*& current() {
@@ -51,6 +51,4 @@ struct DialogProbe {
 };
 
 // A snapshot taken once the program has used every key before it and waits.
-inline std::vector<ScriptStep> snap_when_idle(const std::string& name) {
-    return {wait_ms(60'000), snap(name)};
-}
+inline std::vector<ScriptStep> snap_when_idle(const std::string& name) { return {wait_ms(60'000), snap(name)}; }

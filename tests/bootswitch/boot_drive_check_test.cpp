@@ -46,7 +46,8 @@ TEST(CheckBootDrive, DriveWithoutSystemShowsTheBoxAndEscGivesUp) {
         const char* mark;
         const char* host_note;  // part of the English line for the host
     } cases[] = {
-        {"no IO.SYS", "A:", 25, 0, "[*]", "/a; IO.SYS, the file looked for there (in any case of its name), is not in it"},
+        {"no IO.SYS", "A:", 25, 0, "[*]",
+         "/a; IO.SYS, the file looked for there (in any case of its name), is not in it"},
         {"not mapped", "C:", 30, 1, "[C]", "vemro: boot drive C: is not in VEMRO_DRIVES (map it as C=/directory)"},
         {"directory gone", "B:", 25, 2, "[S]", "/b; IO.SYS, the file looked for there"},
     };

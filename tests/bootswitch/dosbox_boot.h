@@ -16,10 +16,8 @@ inline bool boot_in_dosbox(const std::string& root, char boot_drive) {
     std::string command = "HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox";
     for (char d : {'A', 'B'}) {
         const std::string dir = root + "/" + static_cast<char>(d - 'A' + 'a');
-        if (std::filesystem::is_directory(dir))
-            command += std::string(" -c 'mount ") + d + " \"" + dir + "\"'";
+        if (std::filesystem::is_directory(dir)) command += std::string(" -c 'mount ") + d + " \"" + dir + "\"'";
     }
-    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + root +
-               "/dosbox.log' 2>&1";
+    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + root + "/dosbox.log' 2>&1";
     return std::system(command.c_str()) == 0;
 }

@@ -20,9 +20,9 @@ struct SectionCase {
     const char* what;
     std::string definitions;
     char letter;
-    std::string shown;       // the slot's text on the screen, from its letter on
-    std::string config;      // CONFIG.SYS
-    std::string autoexec;    // the restart batch after its closing label
+    std::string shown;     // the slot's text on the screen, from its letter on
+    std::string config;    // CONFIG.SYS
+    std::string autoexec;  // the restart batch after its closing label
 };
 
 TEST(SectionOfTheSlotShown, StarLinesThatAreNoHeaders) {
@@ -32,8 +32,8 @@ TEST(SectionOfTheSlotShown, StarLinesThatAreNoHeaders) {
         {"stars before and inside the option block",
          "*banner\n^DEF_START\n*star in the block\n/T 0\n^DEF_END\n" + alpha_and_beta, 'A', "A:Alpha", "A_CONFIG\n",
          "A_AUTO\n"},
-        {"a star right behind the option block is the first header", "^DEF_START\n/T 0\n^DEF_END\n*Lead\nL_CONFIG\n#\n" + alpha_and_beta,
-         'B', "B:Alpha", "A_CONFIG\n", "A_AUTO\n"},
+        {"a star right behind the option block is the first header",
+         "^DEF_START\n/T 0\n^DEF_END\n*Lead\nL_CONFIG\n#\n" + alpha_and_beta, 'B', "B:Alpha", "A_CONFIG\n", "A_AUTO\n"},
         {"banner before a redirection", "* free star\n^DEF_FILE=OTHER.DAT\n" + alpha_and_beta, 'B', "B:Beta",
          "B_CONFIG\n", "B_AUTO\n"},
         {"star in a description block behind the AUTOEXEC part",
@@ -47,13 +47,14 @@ TEST(SectionOfTheSlotShown, StarLinesThatAreNoHeaders) {
         {"the description block's lines in the CONFIG part stay CONFIG lines",
          "*Alpha\n>>>\n*starred description\n<<<\nA_CONFIG\n#\nA_AUTO\n*End of File\n", 'A', "A:Alpha",
          ">>>\n*starred description\n<<<\nA_CONFIG\n", "A_AUTO\n"},
-        {"a long description line read in pieces of 79", "*Alpha\n#\nA_AUTO\n>>>\n" + std::string(79, 'd') +
-         "*not a header, the second piece of a block line\n<<<\n*Beta\nB_CONFIG\n#\nB_AUTO\n*End of File\n",
+        {"a long description line read in pieces of 79",
+         "*Alpha\n#\nA_AUTO\n>>>\n" + std::string(79, 'd') +
+             "*not a header, the second piece of a block line\n<<<\n*Beta\nB_CONFIG\n#\nB_AUTO\n*End of File\n",
          'B', "B:Beta", "B_CONFIG\n", "B_AUTO\n"},
         {"a configuration without a separator ends at the next header",
          "*Alpha\nA_CONFIG\n*Beta\nB_CONFIG\n#\nB_AUTO\n*End of File\n", 'A', "A:Alpha", "A_CONFIG\n", ""},
-        {"a configuration after the end line takes the next letter", "*Alpha\nA_CONFIG\n#\n*End of File\n*Late\nL_CONFIG\n#\nL_AUTO\n",
-         'B', "B:Late", "L_CONFIG\n", "L_AUTO\n"},
+        {"a configuration after the end line takes the next letter",
+         "*Alpha\nA_CONFIG\n#\n*End of File\n*Late\nL_CONFIG\n#\nL_AUTO\n", 'B', "B:Late", "L_CONFIG\n", "L_AUTO\n"},
         {"without an option block a star at the top is a header", "** banner\n" + alpha_and_beta, 'B', "B:Alpha",
          "A_CONFIG\n", "A_AUTO\n"},
     };

@@ -133,8 +133,8 @@ TEST(WriteStartupFilesFailure, LoadLinesThatNameNoUsableFile) {
         std::string line;
         bool found;
     } cases[] = {
-        {"@LOAD", false},      {"@LOAD=", false}, {"@LOAD= \\ ", false}, {"@LOADDRV.SYS", false},
-        {"@LOAD=" + name_50, false}, {"@LOAD=" + name_49, true},
+        {"@LOAD", false},        {"@LOAD=", false},           {"@LOAD= \\ ", false},
+        {"@LOADDRV.SYS", false}, {"@LOAD=" + name_50, false}, {"@LOAD=" + name_49, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -28,18 +28,28 @@ TEST(SwitchHostNames, TwoSpellingsOfOneNameStopTheSwitchAndLoseNothing) {
     };
     const Case cases[] = {
         {"CONFIG.SYS and AUTOEXEC.BAT twice",
-         {{"CONFIG.SYS", "FILES=20\r\n"}, {"config.sys", "FILES=99\r\n"}, {"AUTOEXEC.BAT", "VEMRO\r\n"},
+         {{"CONFIG.SYS", "FILES=20\r\n"},
+          {"config.sys", "FILES=99\r\n"},
+          {"AUTOEXEC.BAT", "VEMRO\r\n"},
           {"autoexec.bat", "ECHO LOWER\r\n"}},
-         rename_failed, "CONFIG.SYS", "config.sys"},
+         rename_failed,
+         "CONFIG.SYS",
+         "config.sys"},
         {"AUTOEXEC.BAT twice, in mixed case",
-         {{"Autoexec.Bat", "VEMRO\r\n"}, {"autoexec.bat", "ECHO LOWER\r\n"}}, rename_failed, "Autoexec.Bat",
+         {{"Autoexec.Bat", "VEMRO\r\n"}, {"autoexec.bat", "ECHO LOWER\r\n"}},
+         rename_failed,
+         "Autoexec.Bat",
          "autoexec.bat"},
         {"the restart batch twice",
          {{"AUTO_RUN.BAT", "ECHO ONE\r\n"}, {"auto_run.bat", "ECHO TWO\r\n"}, {"AUTOEXEC.BAT", "VEMRO\r\n"}},
-         create_failed, "AUTO_RUN.BAT", "auto_run.bat"},
+         create_failed,
+         "AUTO_RUN.BAT",
+         "auto_run.bat"},
         {"a kept name twice",
-         {{"AUTOEXEC.BAT", "VEMRO\r\n"}, {"vemro_a.tmp", "ONE\r\n"}, {"Vemro_A.tmp", "TWO\r\n"}}, rename_failed,
-         "Vemro_A.tmp", "vemro_a.tmp"},
+         {{"AUTOEXEC.BAT", "VEMRO\r\n"}, {"vemro_a.tmp", "ONE\r\n"}, {"Vemro_A.tmp", "TWO\r\n"}},
+         rename_failed,
+         "Vemro_A.tmp",
+         "vemro_a.tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +64,7 @@ TEST(SwitchHostNames, TwoSpellingsOfOneNameStopTheSwitchAndLoseNothing) {
         EXPECT_EQ(machine.standard_error_record, c.message);
         EXPECT_EQ(drive_files(m), before);
         const std::string& note = machine.host_notes;
-        EXPECT_NE(note.find(m.root + "/a/" + c.first + " and " + m.root + "/a/" + c.second), std::string::npos)
-            << note;
+        EXPECT_NE(note.find(m.root + "/a/" + c.first + " and " + m.root + "/a/" + c.second), std::string::npos) << note;
     }
 }
 
@@ -104,9 +113,9 @@ TEST(SwitchHostFiles, CreatedFilesAreNoMoreReadableThanTheirSources) {
         SCOPED_TRACE(c.name);
         InProcessMachine m;
         machine.drives.no_links[0] = !c.links;
-        const std::string definitions = m.write_file(
-            "A:\\VEMRO.DAT", crlf("^DEF_START\n/T 0\n^DEF_END\n*A\n$secret\nFILES=30\n#\nECHO A\n"
-                                  "*End of File\n"));
+        const std::string definitions =
+            m.write_file("A:\\VEMRO.DAT", crlf("^DEF_START\n/T 0\n^DEF_END\n*A\n$secret\nFILES=30\n#\nECHO A\n"
+                                               "*End of File\n"));
         const std::string holidays = m.write_file("A:\\HOLIDAY.DAT", crlf("1201 0 Holiday\n"));
         const std::string config = m.write_file("A:\\CONFIG.SYS", crlf("FILES=20\n"));
         const std::string autoexec = m.write_file("A:\\AUTOEXEC.BAT", crlf("VEMRO\n"));
@@ -141,9 +150,9 @@ TEST(SwitchHostFiles, CreatedFilesAreNoMoreReadableThanTheirSources) {
             int source;
             bool created;
         } files[] = {
-            {"A:\\VEMRO.FST", c.definitions, true},    {"A:\\VEMRO.LOG", c.definitions, true},
-            {"A:\\VEMS1992.12", c.definitions, true},  {"A:\\AUTO_RUN.BAT", c.definitions, true},
-            {"A:\\CONFIG.SYS", start_up_source, true}, {"A:\\AUTOEXEC.BAT", start_up_source, true},
+            {"A:\\VEMRO.FST", c.definitions, true},        {"A:\\VEMRO.LOG", c.definitions, true},
+            {"A:\\VEMS1992.12", c.definitions, true},      {"A:\\AUTO_RUN.BAT", c.definitions, true},
+            {"A:\\CONFIG.SYS", start_up_source, true},     {"A:\\AUTOEXEC.BAT", start_up_source, true},
             {"A:\\VEMRO_C.TMP", c.start_up, kept_created}, {"A:\\VEMRO_A.TMP", c.start_up, kept_created},
         };
         for (const auto& f : files) {

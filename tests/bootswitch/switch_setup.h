@@ -14,8 +14,8 @@
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
 #include "control/program_defaults.h"
-#include "state/program_state.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 // The state the option reader leaves for a pass: defaults, data_dir and the

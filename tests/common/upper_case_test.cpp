@@ -22,12 +22,9 @@ std::string upper(std::string text) {
 const struct {
     std::string text, upper;
 } texts[] = {
-    {"テスト", "テスト"},
-    {"echo", "ECHO"},
-    {"aテbトc", "AテBトC"},
-    {"ヂ漢字x", "ヂ漢字X"},
-    {"ﾃｽﾄabc", "ﾃｽﾄABC"},  // half-width katakana are single bytes
-    {"表示z", "表示Z"},      // a trail byte that is a backslash
+    {"テスト", "テスト"},   {"echo", "ECHO"},     {"aテbトc", "AテBトC"},
+    {"ヂ漢字x", "ヂ漢字X"}, {"ﾃｽﾄabc", "ﾃｽﾄABC"},  // half-width katakana are single bytes
+    {"表示z", "表示Z"},                            // a trail byte that is a backslash
 };
 
 TEST(UpperCase, AsciiAsBeforeAndDoubleByteCharactersWhole) {
@@ -38,8 +35,11 @@ TEST(UpperCase, AsciiAsBeforeAndDoubleByteCharactersWhole) {
     }
     EXPECT_EQ(upper(ascii), ascii_upper);
     for (const auto& t : texts) EXPECT_EQ(upper(t.text), t.upper) << utf8(t.text);
-    EXPECT_EQ(upper("ab\x83"), "AB\x83");   // a lead byte at the very end
-    EXPECT_EQ(upper("\x83" "a\n"), "\x83" "a\n");
+    EXPECT_EQ(upper("ab\x83"), "AB\x83");  // a lead byte at the very end
+    EXPECT_EQ(upper("\x83"
+                    "a\n"),
+              "\x83"
+              "a\n");
 }
 
 TEST(UpperCase, SwitchLinesAndLoadNamesKeepDoubleByteCharacters) {
@@ -48,7 +48,7 @@ TEST(UpperCase, SwitchLinesAndLoadNamesKeepDoubleByteCharacters) {
         InProcessMachine m;
         set_up_pass();
         m.write_file("A:\\VEMRO.DAT", crlf("*A\n@load=" + t.text + ".sys\n#@echo " + t.text + "\n@echo " + t.text +
-                                          "\n&A\n*End of File\n"));
+                                           "\n&A\n*End of File\n"));
         m.write_file("A:\\" + t.upper + ".SYS", crlf("DEVICE=RIGHT.SYS\n"));
         choose_drive(0, 0);
         ASSERT_FALSE(switch_entry(0)) << machine.standard_error_record;

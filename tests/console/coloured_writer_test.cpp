@@ -13,18 +13,11 @@ TEST(WriteColoured, AttributeOfEachSequence) {
         std::uint16_t attribute;  // after writing, starting from 4
         const char* shown;        // row 1 from column 1
     } cases[] = {
-        {"\x1b[m", 15, " "},
-        {"\x1b[30m", 15, " "},  // black collects nothing
-        {"\x1b[33m", 14, " "},
-        {"\x1b[43m", 526, " "},
-        {"\x1b[47m", 527, " "},
-        {"\x1b[37;5m", 271, " "},
-        {"\x1b[31;4m", 0x404, " "},
-        {"\x1b[34;7m", 0x201, " "},
-        {"\x1b[38m", 15, " "},
-        {"ab\x1b[33", 4, "ab "},  // ends inside a sequence: nothing more, attribute kept
-        {"ab\x1b", 4, "ab "},
-        {"\x1b[2Jxyzm!", 15, "! "},  // anything else swallows text up to the next "m"
+        {"\x1b[m", 15, " "},      {"\x1b[30m", 15, " "},  // black collects nothing
+        {"\x1b[33m", 14, " "},    {"\x1b[43m", 526, " "},     {"\x1b[47m", 527, " "},
+        {"\x1b[37;5m", 271, " "}, {"\x1b[31;4m", 0x404, " "}, {"\x1b[34;7m", 0x201, " "},
+        {"\x1b[38m", 15, " "},    {"ab\x1b[33", 4, "ab "},     // ends inside a sequence: nothing more, attribute kept
+        {"ab\x1b", 4, "ab "},     {"\x1b[2Jxyzm!", 15, "! "},  // anything else swallows text up to the next "m"
     };
     for (const auto& c : cases) {
         InProcessMachine m;

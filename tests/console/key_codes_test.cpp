@@ -7,15 +7,17 @@
 #include "support/test_machine.h"
 
 TEST(GetKey, TranslationTable) {
-    const struct { std::uint16_t value; int code; } cases[] = {
-        {0x6200, key::f1}, {0x6300, key::f2}, {0x6B00, key::f10},
-        {0x3800, key::ins}, {0x3830, key::ins},  // INS gives its key code, not its character
-        {0x3F00, key::help},
-        {0x3A0B, key::up}, {0x3A00, key::up}, {0x3B00, key::left}, {0x3C00, key::right}, {0x3D00, key::down},
-        {0x397F, 0x7F},   // DEL: its character code
-        {0x3E1A, 0x1A},   // HOME/CLR: its character code
-        {0x6C00, 0},      // a scan code beyond f10
-        {0x1E61, 'a'}, {0x1C0D, key::enter}, {0x001B, key::escape}, {0x0E08, key::backspace},
+    const struct {
+        std::uint16_t value;
+        int code;
+    } cases[] = {
+        {0x6200, key::f1},    {0x6300, key::f2},    {0x6B00, key::f10},    {0x3800, key::ins},
+        {0x3830, key::ins},  // INS gives its key code, not its character
+        {0x3F00, key::help},  {0x3A0B, key::up},    {0x3A00, key::up},     {0x3B00, key::left},
+        {0x3C00, key::right}, {0x3D00, key::down},  {0x397F, 0x7F},  // DEL: its character code
+        {0x3E1A, 0x1A},                                              // HOME/CLR: its character code
+        {0x6C00, 0},                                                 // a scan code beyond f10
+        {0x1E61, 'a'},        {0x1C0D, key::enter}, {0x001B, key::escape}, {0x0E08, key::backspace},
     };
     for (const auto& c : cases) {
         InProcessMachine m;
@@ -59,9 +61,12 @@ void listening_pump(int wait_ms) {
 }  // namespace
 
 TEST(KeyClick, EveryKeyButReturnClicksAtTheSetFrequency) {
-    const struct { int frequency, key_code; bool clicks; } cases[] = {
-        {2000, key::enter, false}, {2000, 'a', true}, {2000, key::escape, true},
-        {2000, key::f1, true}, {800, key::left, true}, {0, 'a', false},
+    const struct {
+        int frequency, key_code;
+        bool clicks;
+    } cases[] = {
+        {2000, key::enter, false}, {2000, 'a', true},      {2000, key::escape, true},
+        {2000, key::f1, true},     {800, key::left, true}, {0, 'a', false},
     };
     for (const auto& c : cases) {
         InProcessMachine m;

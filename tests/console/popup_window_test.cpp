@@ -33,7 +33,9 @@ std::uint16_t code_at(const ScreenShot& shot, int column, int row) {
 }  // namespace
 
 TEST(PopupWindow, OpenDrawsTheFrameAndCloseRestoresTheWholeBackground) {
-    const struct { int kind, top, bottom; } kinds[] = {{popup_large, 7, 16}, {popup_medium, 7, 15}, {popup_small, 10, 14}};
+    const struct {
+        int kind, top, bottom;
+    } kinds[] = {{popup_large, 7, 16}, {popup_medium, 7, 15}, {popup_small, 10, 14}};
     for (const auto& k : kinds) {
         InProcessMachine m;
         fill_background();
@@ -86,8 +88,8 @@ TEST(PopupWindow, ShakeMovesOnlyTheWindowRowsAndPutsTheBackgroundBack) {
     static std::map<std::string, ScreenShot>* sink;
     sink = &during;
     script_player.on_snapshot = [](const std::string& name) { (*sink)[name] = take_screen_shot(); };
-    m.keys({wait_ms(35), snap("0"), wait_ms(70), snap("1"), wait_ms(70), snap("2"), wait_ms(70), snap("3"),
-            wait_ms(70), snap("4"), wait_ms(70), snap("5")});
+    m.keys({wait_ms(35), snap("0"), wait_ms(70), snap("1"), wait_ms(70), snap("2"), wait_ms(70), snap("3"), wait_ms(70),
+            snap("4"), wait_ms(70), snap("5")});
     popup_window(popup_shake);
     script_player.on_snapshot = nullptr;
 

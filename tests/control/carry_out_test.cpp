@@ -133,8 +133,7 @@ TEST(CarryOutConfiguration, RebooterScriptReceivesTheDrive) {
         try {
             bool setup_next = false;
             carry_out_configuration(0, setup_next);
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(99);
     }
     int status = 0;

@@ -41,37 +41,61 @@ TEST_F(Options, OptionBlockAndCommandLineByCase) {
         {"/L OFF", "/L OFF\n", {}, [] { EXPECT_EQ(settings.log_enabled, 0); }},
         {"/F OFF", "/F OFF\n", {}, [] { EXPECT_EQ(settings.file_flags & write_fast_start, 0); }},
         {"/F ON", "/F ON\n", {}, [] { EXPECT_EQ(settings.file_flags, write_fast_start); }},
-        {"/O ON and /K ON", "/O ON\n/K ON\n", {}, [] {
+        {"/O ON and /K ON",
+         "/O ON\n/K ON\n",
+         {},
+         [] {
              EXPECT_EQ(settings.file_flags, write_fast_start | list_config);
              EXPECT_EQ(settings.name_required, 0);
          }},
-        {"/B OFF and /N OFF", "/B OFF\n/N OFF\n", {}, [] {
+        {"/B OFF and /N OFF",
+         "/B OFF\n/N OFF\n",
+         {},
+         [] {
              EXPECT_EQ(settings.error_bell, 0);
              EXPECT_EQ(settings.show_all_slots, 0);
          }},
         {"lower case argument", "", {"/p=2"}, [] { EXPECT_EQ(settings.password_mode, 2); }},
-        {"mark colour", "", {"/M=5"}, [] {
+        {"mark colour",
+         "",
+         {"/M=5"},
+         [] {
              EXPECT_EQ(settings.mark_colour, 35);
              EXPECT_EQ(settings.mark_attribute, 5);
          }},
-        {"cursor colour", "", {"/C=7"}, [] {
+        {"cursor colour",
+         "",
+         {"/C=7"},
+         [] {
              EXPECT_EQ(settings.cursor_colour, 47);
              EXPECT_EQ(settings.cursor_attribute, 527);
          }},
-        {"S=2 keeps KALN", "", {"/S=2"}, [] {
+        {"S=2 keeps KALN",
+         "",
+         {"/S=2"},
+         [] {
              EXPECT_EQ(settings.free_space_mode, 2);
              EXPECT_STREQ(systems.key_labels[8], " KALN ");
          }},
-        {"S=1 blanks f9", "", {"/S=1"}, [] {
+        {"S=1 blanks f9",
+         "",
+         {"/S=1"},
+         [] {
              EXPECT_EQ(settings.free_space_mode, 1);
              EXPECT_STREQ(systems.key_labels[8], "      ");
          }},
-        {"S outside 0 to 2 is refused", "/S 2\n", {"/S=7"}, [] {
+        {"S outside 0 to 2 is refused",
+         "/S 2\n",
+         {"/S=7"},
+         [] {
              EXPECT_EQ(settings.free_space_mode, 2);
              EXPECT_STREQ(systems.key_labels[8], " KALN ");
          }},
         {"rebooter with one blank", "", {"/R=REBOOT.COM"}, [] { EXPECT_STREQ(settings.rebooter, "REBOOT.COM "); }},
-        {"first and third characters not examined", "", {"-d:a:\\data\\"}, [] {
+        {"first and third characters not examined",
+         "",
+         {"-d:a:\\data\\"},
+         [] {
              EXPECT_STREQ(settings.data_dir, "A:\\DATA\\");
              EXPECT_STREQ(paths.definition_path, "A:\\DATA\\VEMRO.DAT");
              EXPECT_STREQ(paths.fast_start_path, "A:\\DATA\\VEMRO.FST");
@@ -79,23 +103,33 @@ TEST_F(Options, OptionBlockAndCommandLineByCase) {
              EXPECT_STREQ(paths.log_path, "A:\\DATA\\VEMRO.LOG");
              EXPECT_STREQ(paths.help_path, "A:\\DATA\\VEMRO.HLP");
          }},
-        {"data directory is a plain prefix", "/D A:\\DATA\n", {}, [] {
-             EXPECT_STREQ(paths.definition_path, "A:\\DATAVEMRO.DAT");
-         }},
-        {"text and number options", "/W ALARM.EXE\n/E END.BAT\n/Z secret\n/A 3\n", {"/U=0"}, [] {
+        {"data directory is a plain prefix",
+         "/D A:\\DATA\n",
+         {},
+         [] { EXPECT_STREQ(paths.definition_path, "A:\\DATAVEMRO.DAT"); }},
+        {"text and number options",
+         "/W ALARM.EXE\n/E END.BAT\n/Z secret\n/A 3\n",
+         {"/U=0"},
+         [] {
              EXPECT_STREQ(settings.alarm_program, "ALARM.EXE");
              EXPECT_STREQ(settings.end_command, "END.BAT");
              EXPECT_STREQ(settings.edit_password, "SECRET");
              EXPECT_EQ(settings.scheduler_colour, 3);
              EXPECT_EQ(settings.click_frequency, 0);
          }},
-        {"values without a value are empty", "/D A:\\X\\\n/P 0\n/W ALARM\n/T 30\n", {"/D", "/P", "/W=", "/T"}, [] {
+        {"values without a value are empty",
+         "/D A:\\X\\\n/P 0\n/W ALARM\n/T 30\n",
+         {"/D", "/P", "/W=", "/T"},
+         [] {
              EXPECT_STREQ(settings.data_dir, "");
              EXPECT_EQ(settings.password_mode, 0);  // no first character: unchanged
              EXPECT_STREQ(settings.alarm_program, "");
              EXPECT_EQ(settings.auto_run_seconds, 0);
          }},
-        {"unknown letters and short arguments", "/X 1\n/\n", {"/", "/Q=3", ""}, [] {
+        {"unknown letters and short arguments",
+         "/X 1\n/\n",
+         {"/", "/Q=3", ""},
+         [] {
              EXPECT_EQ(settings.auto_run_seconds, 15);
              EXPECT_EQ(settings.password_mode, 1);
          }},
@@ -112,10 +146,22 @@ TEST_F(Options, OptionBlockAndCommandLineByCase) {
 }
 
 TEST_F(Options, NormaliseOptionLine) {
-    const struct { const char* line; const char* argument; } cases[] = {
-        {"/T 30 ; comment\n", "/T=30"}, {"/t\t3 0\n", "/T=30"}, {"/T=30\n", "/T==30"},
-        {"T 30\n", ""}, {"/L ON\n", "/L"}, {"/L OFF\n", ""}, {"/F OFF\n", "/F"},
-        {"/F ON\n", ""}, {"/K\n", ""}, {"/X 1\n", ""}, {"/\n", ""}, {"/D\n", "/D="},
+    const struct {
+        const char* line;
+        const char* argument;
+    } cases[] = {
+        {"/T 30 ; comment\n", "/T=30"},
+        {"/t\t3 0\n", "/T=30"},
+        {"/T=30\n", "/T==30"},
+        {"T 30\n", ""},
+        {"/L ON\n", "/L"},
+        {"/L OFF\n", ""},
+        {"/F OFF\n", "/F"},
+        {"/F ON\n", ""},
+        {"/K\n", ""},
+        {"/X 1\n", ""},
+        {"/\n", ""},
+        {"/D\n", "/D="},
     };
     for (const auto& c : cases) {
         char argument[130];

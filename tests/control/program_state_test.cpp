@@ -7,10 +7,12 @@
 #include "state/program_state.h"
 
 TEST(ColourAttribute, TableAndOtherCodes) {
-    const struct { int code, attribute; } cases[] = {
-        {30, 0}, {31, 4}, {32, 2}, {33, 14}, {34, 1}, {35, 5}, {36, 3}, {37, 15},
+    const struct {
+        int code, attribute;
+    } cases[] = {
+        {30, 0},   {31, 4},   {32, 2},   {33, 14},  {34, 1},   {35, 5},   {36, 3},   {37, 15},
         {40, 512}, {41, 516}, {42, 514}, {43, 526}, {44, 513}, {45, 517}, {46, 515}, {47, 527},
-        {38, 15}, {39, 15}, {0, 15}, {29, 15}, {48, 15}, {-1, 15},
+        {38, 15},  {39, 15},  {0, 15},   {29, 15},  {48, 15},  {-1, 15},
     };
     for (const auto& c : cases)
         EXPECT_EQ(colour_attribute(static_cast<std::int16_t>(c.code)), c.attribute) << "code " << c.code;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "state/program_state.h"
 #include "deffile/definition_lines.h"
 #include "deffile/pass_fixture.h"
+#include "state/program_state.h"
 #include "support/example_files.h"
 #include "support/test_machine.h"
 
@@ -44,8 +44,8 @@ TEST_F(Reader, ExampleFileStateAndList) {
         EXPECT_EQ(screen.text(1, row, 80), list_row(std::string(1, left) + ":", std::string(1, left + 1) + ":"))
             << "row " << row;
     }
-    EXPECT_EQ(screen.attribute_at(3, 3), 14);   // the letter in the mark colour
-    EXPECT_EQ(screen.attribute_at(4, 3), 15);   // the ":" and the name normal
+    EXPECT_EQ(screen.attribute_at(3, 3), 14);  // the letter in the mark colour
+    EXPECT_EQ(screen.attribute_at(4, 3), 15);  // the ":" and the name normal
     EXPECT_EQ(screen.attribute_at(38, 15), 14);
 
     // With option N only the configurations read are offered and drawn.
@@ -66,31 +66,37 @@ TEST_F(Reader, LineKindsByCase) {
         std::function<void(const SystemEntry&)> check;
     };
     const std::vector<Case> cases = {
-        {"$ alone asks the name", "$\n", [](const SystemEntry& e) {
+        {"$ alone asks the name", "$\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 1);
              EXPECT_STREQ(e.password, "");
          }},
-        {"$$ with user", "$$pass:Taro\n", [](const SystemEntry& e) {
+        {"$$ with user", "$$pass:Taro\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 3);
              EXPECT_STREQ(e.password, "pass\n");
              EXPECT_STREQ(e.default_user, "Taro\n");
          }},
-        {"$$ without user", "$$pass\n", [](const SystemEntry& e) {
+        {"$$ without user", "$$pass\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 3);
              EXPECT_STREQ(e.password, "pass\n");
              EXPECT_STREQ(e.default_user, "");
          }},
-        {"$ with user", "$pw:Hanako\n", [](const SystemEntry& e) {
+        {"$ with user", "$pw:Hanako\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 2);
              EXPECT_STREQ(e.password, "pw\n");
              EXPECT_STREQ(e.default_user, "Hanako\n");
          }},
-        {"later $ wins", "$pw:Hanako\n$other\n", [](const SystemEntry& e) {
+        {"later $ wins", "$pw:Hanako\n$other\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 2);
              EXPECT_STREQ(e.password, "other\n");
              EXPECT_STREQ(e.default_user, "");
          }},
-        {"$ alone keeps the password", "$pw\n$\n", [](const SystemEntry& e) {
+        {"$ alone keeps the password", "$pw\n$\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 1);
              EXPECT_STREQ(e.password, "pw\n");
          }},
@@ -101,17 +107,14 @@ TEST_F(Reader, LineKindsByCase) {
          }},
         {"drive &c", "&c\n", [](const SystemEntry& e) { EXPECT_EQ(e.boot_drive, 2); }},
         {"drive &b and &B", "&b\n&B\n", [](const SystemEntry& e) { EXPECT_EQ(e.boot_drive, 1); }},
-        {"@RUN= keeps its line end", "@RUN=CHKDSK A:\n", [](const SystemEntry& e) {
-             EXPECT_STREQ(e.run_command, "CHKDSK A:\n");
-         }},
-        {"descriptions add up, comments and markers stay out",
-         ">>> first\none\n;hidden\n<<< end\n>>>\ntwo\n<<<\n", [](const SystemEntry& e) {
-             EXPECT_STREQ(e.description, "one\ntwo\n");
-         }},
-        {"block without end runs to the end", ">>>\none\n*not a header\n", [](const SystemEntry& e) {
-             EXPECT_STREQ(e.description, "one\n*not a header\n*End of File\n");
-         }},
-        {"comments and content have no effect", ";$pw\n$pass\nDEVICE=X.SYS\n#\n@LOAD=X\n", [](const SystemEntry& e) {
+        {"@RUN= keeps its line end", "@RUN=CHKDSK A:\n",
+         [](const SystemEntry& e) { EXPECT_STREQ(e.run_command, "CHKDSK A:\n"); }},
+        {"descriptions add up, comments and markers stay out", ">>> first\none\n;hidden\n<<< end\n>>>\ntwo\n<<<\n",
+         [](const SystemEntry& e) { EXPECT_STREQ(e.description, "one\ntwo\n"); }},
+        {"block without end runs to the end", ">>>\none\n*not a header\n",
+         [](const SystemEntry& e) { EXPECT_STREQ(e.description, "one\n*not a header\n*End of File\n"); }},
+        {"comments and content have no effect", ";$pw\n$pass\nDEVICE=X.SYS\n#\n@LOAD=X\n",
+         [](const SystemEntry& e) {
              EXPECT_EQ(e.access_kind, 2);
              EXPECT_STREQ(e.password, "pass\n");
          }},
@@ -132,7 +135,11 @@ TEST_F(Reader, ProgramWideLines) {
     EXPECT_STREQ(systems.key_labels[4], "ABC   ");
     EXPECT_STREQ(systems.function_command, "DIR /W");
 
-    const struct { const char* line; const char* label; const char* command; } cases[] = {
+    const struct {
+        const char* line;
+        const char* label;
+        const char* command;
+    } cases[] = {
         {"^FUNC=\"LONGLABEL\" CMD", "LONGLA", "CMD"},
         {"^FUNC=\"OPEN LABEL", "OPEN L", ""},
         {"^FUNC=\"AB\"", "AB    ", ""},
@@ -195,7 +202,8 @@ TEST_F(Reader, DescriptionPiecesAndTheCut) {
 
 TEST_F(Reader, MoreThanTwentySixHeaders) {
     std::string file;
-    for (int i = 0; i < 28; ++i) file += "*Name" + std::to_string(i) + "\n&" + std::string(1, static_cast<char>('A' + i % 4)) + "\n";
+    for (int i = 0; i < 28; ++i)
+        file += "*Name" + std::to_string(i) + "\n&" + std::string(1, static_cast<char>('A' + i % 4)) + "\n";
     file += "$pw\n*End of File\n";
     EXPECT_EQ(read(file, {"/F", "/N"}), 26);
     EXPECT_EQ(systems.entries[25].line_number, 51);
@@ -235,7 +243,12 @@ TEST_F(Reader, OptionBlockLayouts) {
 }
 
 TEST_F(Reader, FatalErrors) {
-    const struct { const char* name; bool write; std::string text; std::string message; } cases[] = {
+    const struct {
+        const char* name;
+        bool write;
+        std::string text;
+        std::string message;
+    } cases[] = {
         {"missing file", false, "", "データファイルが見つかりませんでした。(1)"},
         {"option block without end", true, "^DEF_START\n/T 30\n*A\n", "マクロが正しくありません。(7)"},
     };

@@ -12,9 +12,9 @@
 
 #include "bootswitch/startup_files.h"
 #include "common/bounded_text.h"
-#include "state/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -23,10 +23,10 @@ constexpr DosDateTime stamp_time{.year = 1995, .month = 3, .day = 17, .hour = 21
 
 // A generated definition file, with the line numbers its headers must get.
 struct GeneratedFile {
-    std::string text;                 // "\n" line ends
-    std::string option_part;          // the lines up to the configuration section
+    std::string text;                        // "\n" line ends
+    std::string option_part;                 // the lines up to the configuration section
     std::vector<std::int32_t> header_lines;  // of the configurations A, B, ... as read
-    std::int32_t end_line = 0;        // of the last "*End of File"
+    std::int32_t end_line = 0;               // of the last "*End of File"
     // Of the configurations A, B, ...: where each starts in text (its header
     // line) and where the next header starts.
     std::vector<std::size_t> section_starts, section_ends;
@@ -54,8 +54,16 @@ struct Generator {
         count += static_cast<std::int32_t>(text.size() / piece) + 1;
     }
     void content() {
-        static const char* const samples[] = {"FILES=30", "#", "DEVICE=A:\\HIMEM.SYS", "PROMPT $P$G", "@LOAD=X.SYS",
-                                              "PATH A:\\;B:\\", "^L=777", "^DEF_END", "<<<", ""};
+        static const char* const samples[] = {"FILES=30",
+                                              "#",
+                                              "DEVICE=A:\\HIMEM.SYS",
+                                              "PROMPT $P$G",
+                                              "@LOAD=X.SYS",
+                                              "PATH A:\\;B:\\",
+                                              "^L=777",
+                                              "^DEF_END",
+                                              "<<<",
+                                              ""};
         if (chance(15))
             line(letters(128 + pick(200)));  // a long line in pieces that start with letters
         else
@@ -115,7 +123,9 @@ struct Generator {
         for (int i = pick(9); i > 0; --i) {
             switch (pick(9)) {
                 case 0: protection(); break;
-                case 1: line("&" + std::string(1, static_cast<char>(chance(30) ? 'a' + pick(4) : 'A' + pick(4)))); break;
+                case 1:
+                    line("&" + std::string(1, static_cast<char>(chance(30) ? 'a' + pick(4) : 'A' + pick(4))));
+                    break;
                 case 2: line("@RUN=" + letters(pick(30))); break;
                 case 3: block(); break;
                 case 4: program_wide(); break;
@@ -138,7 +148,7 @@ struct Generator {
             has_option_block = true;
             if (chance(30)) line("*banner right before the block");
             line("^DEF_START");
-            static const char* const options[] = {"/T 20", "/M 2",      "/N OFF", "; option comment",
+            static const char* const options[] = {"/T 20", "/M 2", "/N OFF",           "; option comment",
                                                   "/S 1",  "/C 5", "**** options ****"};
             for (int i = pick(4); i > 0; --i) line(options[pick(7)]);
             line("^DEF_END");
@@ -159,7 +169,8 @@ struct Generator {
         for (int i = pick(3); i > 0; --i) {
             switch (pick(5)) {
                 case 0: configuration(); break;  // a configuration after the end still counts
-                case 1: case 2: program_wide(); break;
+                case 1:
+                case 2: program_wide(); break;
                 default: content(); break;
             }
         }
@@ -252,8 +263,11 @@ void expect_sections_written(InProcessMachine& m, const GeneratedFile& file, boo
         m.write_file("A:\\ONE.DAT", crlf("^DEF_FILE=X\n" + file.text.substr(start, file.section_ends[slot] - start)));
         copy_text(paths.definition_path, "A:\\ONE.DAT");
         const Written alone = switch_slot(m, 0);
-        EXPECT_TRUE(chosen == alone) << "CONFIG.SYS:\n" << chosen.config << "\nwanted:\n" << alone.config
-                                     << "\nAUTO_RUN.BAT:\n" << chosen.batch << "\nwanted:\n" << alone.batch;
+        EXPECT_TRUE(chosen == alone) << "CONFIG.SYS:\n"
+                                     << chosen.config << "\nwanted:\n"
+                                     << alone.config << "\nAUTO_RUN.BAT:\n"
+                                     << chosen.batch << "\nwanted:\n"
+                                     << alone.batch;
         if (::testing::Test::HasFailure()) break;
     }
     copy_text(paths.definition_path, definitions);

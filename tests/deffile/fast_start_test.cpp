@@ -4,14 +4,13 @@
 
 #include <string>
 
-#include "state/program_state.h"
 #include "deffile/fast_start.h"
 #include "deffile/pass_fixture.h"
+#include "state/program_state.h"
 #include "support/example_files.h"
 #include "support/test_machine.h"
 
 namespace {
-
 
 // 1992-12-05 06:08:04 packs to date 6533 and time 12546.
 constexpr DosDateTime stamp_time{.year = 1992, .month = 12, .day = 5, .hour = 6, .minute = 8, .second = 4};
@@ -38,8 +37,8 @@ struct FastStart : testing::Test {
 TEST_F(FastStart, ExampleFileCopiedByteForByte) {
     write_definition(example_definition_file);
     run_reader_pass();
-    EXPECT_EQ(fast_start(), crlf(stamp_lines +
-                                 "*MS-DOS standard\n^L=5\n&A\n>>>\nStandard configuration of drive A:.\n<<<\n"
+    EXPECT_EQ(fast_start(),
+              crlf(stamp_lines + "*MS-DOS standard\n^L=5\n&A\n>>>\nStandard configuration of drive A:.\n<<<\n"
                                  "*Utilities from floppy\n^L=14\n&B\n*End of File\n^L=17\n"));
 
     // Read through the fast-start file, the free slots keep the line of
@@ -58,11 +57,10 @@ TEST_F(FastStart, EveryCopiedKindByteForByte) {
         ">>>\n; comment in block\nFirst line.\nSecond line.\n<<<\n"
         "*Plain\n$\n&c\n^L=99\n@LOAD=X.SYS\n*End of File\n; trailing comment\n^RB=LAST\n");
     run_reader_pass();
-    EXPECT_EQ(fast_start(), crlf(stamp_lines +
-                                 "^EDIT=VZ $D +$L\n^RB=PARK\n^FUNC=\"BACKUP\" BACKUP.BAT\n"
-                                 "*Protected\n^L=10\n$$secret:Taro\n&b\n@RUN=MENU.BAT\n"
-                                 ">>>\nFirst line.\nSecond line.\n<<<\n"
-                                 "*Plain\n^L=23\n$\n&c\n*End of File\n^L=28\n^RB=LAST\n"));
+    EXPECT_EQ(fast_start(), crlf(stamp_lines + "^EDIT=VZ $D +$L\n^RB=PARK\n^FUNC=\"BACKUP\" BACKUP.BAT\n"
+                                               "*Protected\n^L=10\n$$secret:Taro\n&b\n@RUN=MENU.BAT\n"
+                                               ">>>\nFirst line.\nSecond line.\n<<<\n"
+                                               "*Plain\n^L=23\n$\n&c\n*End of File\n^L=28\n^RB=LAST\n"));
 }
 
 TEST_F(FastStart, CurrencyFollowsTheStamp) {
@@ -110,7 +108,10 @@ TEST_F(FastStart, OptionFStopsWritingOnly) {
 
 TEST_F(FastStart, DamagedCopiesAreNotCurrent) {
     const std::string good = stamp_lines + "*Cached\n^L=1\n$pw\n*End of File\n^L=3\n";
-    const struct { const char* name; std::string copy; } cases[] = {
+    const struct {
+        const char* name;
+        std::string copy;
+    } cases[] = {
         {"garbled stamp", "garbage\n12546\n*Cached\n^L=1\n*End of File\n^L=3\n"},
         {"time of another stamp", "6533\n12547\n*Cached\n^L=1\n*End of File\n^L=3\n"},
         {"negative stamp", "-6533\n12546\n*Cached\n^L=1\n*End of File\n^L=3\n"},

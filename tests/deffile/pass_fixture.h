@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "control/options.h"
-#include "state/program_state.h"
 #include "deffile/definition_reader.h"
 #include "platform/dos_clock.h"
 #include "platform/machine.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 // Runs read_options with the program's path and the arguments after it.
@@ -41,8 +41,7 @@ inline void set_last_write(const std::string& host_path, const DosDateTime& when
 }
 
 // Runs what may end the program and gives back how it ended.
-template <typename F>
-ProgramEnd program_end_of(F&& action) {
+template <typename F> ProgramEnd program_end_of(F&& action) {
     try {
         action();
     } catch (const ProgramEnd& end) {

@@ -37,8 +37,10 @@ std::vector<FencedBlock> manual_blocks() {
     while (std::getline(manual, line)) {
         ++number;
         if (open) {
-            if (line == "```") open = false;
-            else blocks.back().text += line + "\n";
+            if (line == "```")
+                open = false;
+            else
+                blocks.back().text += line + "\n";
         } else if (line.rfind("```", 0) == 0) {
             FencedBlock block{number, "", {}, ""};
             std::istringstream words(line.substr(3));

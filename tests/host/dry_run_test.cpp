@@ -22,9 +22,9 @@ struct DryRunCase {
     std::map<std::string, std::string> files;  // "\n" line ends; written with CR LF
     std::vector<std::string> args;             // MS-DOS options
     char letter;
-    std::string batch = "A:\\AUTO_RUN.BAT";    // where the real switch puts the restart batch
+    std::string batch = "A:\\AUTO_RUN.BAT";  // where the real switch puts the restart batch
     char boot_drive = 'A';
-    std::string out_batch = "AUTO_RUN.BAT";    // the batch's name in --out's directory
+    std::string out_batch = "AUTO_RUN.BAT";  // the batch's name in --out's directory
 };
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> files,
@@ -38,32 +38,53 @@ std::vector<DryRunCase> switch_table() {
                                                      {"A:\\CONFIG.SYS", old_config}};
     return {
         {"the example, both files present",
-         with(both, {{"A:\\VEMRO.DAT", "*MS-DOS standard\nFILES=30\n; a comment\nBUFFERS=20\n#\nPROMPT $P$G\n"
-                                       "@echo off\n&A\n*Utilities from floppy\n*End of File\n"}}),
-         {}, 'A'},
-        {"AUTOEXEC.BAT missing, protected entry", {{"A:\\VEMRO.DAT", two_entries}, {"A:\\CONFIG.SYS", old_config}},
-         {"/P=0"}, 'B'},
+         with(both, {{"A:\\VEMRO.DAT",
+                      "*MS-DOS standard\nFILES=30\n; a comment\nBUFFERS=20\n#\nPROMPT $P$G\n"
+                      "@echo off\n&A\n*Utilities from floppy\n*End of File\n"}}),
+         {},
+         'A'},
+        {"AUTOEXEC.BAT missing, protected entry",
+         {{"A:\\VEMRO.DAT", two_entries}, {"A:\\CONFIG.SYS", old_config}},
+         {"/P=0"},
+         'B'},
         {"both missing", {{"A:\\VEMRO.DAT", two_entries}}, {}, 'A'},
         {"@LOAD in both parts, listed as labels",
-         with(both, {{"A:\\VEMRO.DAT", "*A\nFILES=30\n@load= \\dev\\drv.sys\n#@load=sep.bat\nECHO 1\n"
-                                       "@load=sub\\run.bat\n@set x=y\n>>>\nabout\n<<<\n*End of File\n"},
-                     {"A:\\DEV\\DRV.SYS", "; kept\nDEVICE=X.SYS"}, {"A:\\SEP.BAT", "ECHO S\n"},
+         with(both, {{"A:\\VEMRO.DAT",
+                      "*A\nFILES=30\n@load= \\dev\\drv.sys\n#@load=sep.bat\nECHO 1\n"
+                      "@load=sub\\run.bat\n@set x=y\n>>>\nabout\n<<<\n*End of File\n"},
+                     {"A:\\DEV\\DRV.SYS", "; kept\nDEVICE=X.SYS"},
+                     {"A:\\SEP.BAT", "ECHO S\n"},
                      {"A:\\SUB\\RUN.BAT", "ECHO R\n"}}),
-         {"/O"}, 'A'},
+         {"/O"},
+         'A'},
         {"another boot drive",
          {{"A:\\VEMRO.DAT", "*A\n#\n&A\n*On B\nFILES=40\n#\nECHO SECOND\n&B\n*End of File\n"},
-          {"B:\\AUTOEXEC.BAT", old_autoexec}, {"B:\\CONFIG.SYS", old_config}, {"B:\\IO.SYS", ""}},
-         {}, 'B', "B:\\AUTO_RUN.BAT", 'B'},
-        {"data directory", with(both, {{"A:\\VEMRO\\VEMRO.DAT", two_entries}}), {"/D=A:\\VEMRO\\"}, 'A',
+          {"B:\\AUTOEXEC.BAT", old_autoexec},
+          {"B:\\CONFIG.SYS", old_config},
+          {"B:\\IO.SYS", ""}},
+         {},
+         'B',
+         "B:\\AUTO_RUN.BAT",
+         'B'},
+        {"data directory",
+         with(both, {{"A:\\VEMRO\\VEMRO.DAT", two_entries}}),
+         {"/D=A:\\VEMRO\\"},
+         'A',
          "A:\\VEMRO\\AUTO_RUN.BAT"},
         {"data directory ending in a character whose second byte is 0x5C",
-         with(both, {{"A:\\表VEMRO.DAT", two_entries}}), {"/D=A:\\表"}, 'A', "A:\\表AUTO_RUN.BAT", 'A',
+         with(both, {{"A:\\表VEMRO.DAT", two_entries}}),
+         {"/D=A:\\表"},
+         'A',
+         "A:\\表AUTO_RUN.BAT",
+         'A',
          "表AUTO_RUN.BAT"},
         {"end command and log", with(both, {{"A:\\VEMRO.DAT", two_entries}}), {"/E=MENU.BAT /Q", "/L"}, 'A'},
         {"a line beyond 127 characters",
-         {{"A:\\VEMRO.DAT", "*A\n" + std::string(127, 'C') + "#\n" + std::string(127, 'E') + "&A\nECHO NOT\n"
-                            "*End of File\n"}},
-         {}, 'A'},
+         {{"A:\\VEMRO.DAT", "*A\n" + std::string(127, 'C') + "#\n" + std::string(127, 'E') +
+                                "&A\nECHO NOT\n"
+                                "*End of File\n"}},
+         {},
+         'A'},
     };
 }
 
@@ -71,10 +92,10 @@ std::vector<DryRunCase> switch_table() {
 DryRunCase generated_case(unsigned seed) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char* config_lines[] = {"FILES=30\n", "; note\n", "@LOAD=DRV.SYS\n", "@echo off\n", "DEVICE=A:\\X.SYS\n",
-                                  "^EDIT=VI $D\n", "BUFFERS=20\n"};
-    const char* autoexec_lines[] = {"ECHO 1\n", "; gone\n", "@load=run.bat\n", "@set a=b\n", "PATH A:\\DOS\n",
-                                    "^FUNC=\"X\" x\n", "PROMPT $P$G\n"};
+    const char* config_lines[] = {"FILES=30\n",         "; note\n",      "@LOAD=DRV.SYS\n", "@echo off\n",
+                                  "DEVICE=A:\\X.SYS\n", "^EDIT=VI $D\n", "BUFFERS=20\n"};
+    const char* autoexec_lines[] = {"ECHO 1\n",       "; gone\n",        "@load=run.bat\n", "@set a=b\n",
+                                    "PATH A:\\DOS\n", "^FUNC=\"X\" x\n", "PROMPT $P$G\n"};
     const char* separators[] = {"#\n", "#@echo off\n", "#@load=run.bat\n", "# AUTOEXEC\n"};
     const char* enders[] = {"&A\n", "$PW\n", ">>>\nabout\n&B\n<<<\nECHO LATE\n", ""};
     std::string text;

@@ -72,8 +72,8 @@ struct DriveTree {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             struct stat info;
             if (lstat(entry.path().c_str(), &info) != 0) continue;
-            std::string value = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) +
-                                " " + std::to_string(info.st_mode);
+            std::string value = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " " +
+                                std::to_string(info.st_mode);
             if (entry.is_regular_file()) {
                 std::ifstream in(entry.path(), std::ios::binary);
                 value += " " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -11,7 +11,7 @@ struct ListCase {
     const char* name;
     std::string definitions;
     std::vector<std::string> args;
-    std::vector<std::string> lines;  // whole lines of standard output
+    std::vector<std::string> lines;        // whole lines of standard output
     std::vector<std::string> absent = {};  // lines it must not have
 };
 
@@ -24,11 +24,12 @@ std::string configurations(int count) {
 
 TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
     const std::vector<ListCase> cases = {
-        {"the example, options from the block and the command line", example_definition_file, {"/T=5", "/l"},
+        {"the example, options from the block and the command line",
+         example_definition_file,
+         {"/T=5", "/l"},
          {"Configurations (A:\\VEMRO.DAT):", "  A:MS-DOS standard", "      drive A:, protection none, line 5",
           "  B:Utilities from floppy", "      drive B:, protection none, line 14", "  C:", "  Z:",
-          "Option file: A:\\VEMRO.DAT",
-          "  T  count-down seconds   5                        command line",
+          "Option file: A:\\VEMRO.DAT", "  T  count-down seconds   5                        command line",
           "  S  free-space mode      1                        option block",
           "  L  log                  on                       command line",
           "  P  password mode        1                        default"}},
@@ -37,15 +38,21 @@ TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
          {"/N"},
          {"  A:Named", "      drive A:, protection name, line 1", "      drive A:, protection password, line 4",
           "      drive A:, protection name and password, line 7",
-          "      drive A:, protection none, line 10, runs \"GAME.BAT\"", "  E:",
-          "      drive A:, protection none, line 13, cannot be chosen",
+          "      drive A:, protection none, line 10, runs \"GAME.BAT\"",
+          "  E:", "      drive A:, protection none, line 13, cannot be chosen",
           "  N  free slots listed    off                      command line"}},
-        {"the block's /T=30 reads as 0", "^DEF_START\n/T=30\n^DEF_END\n*A\n#\n*End of File\n", {},
+        {"the block's /T=30 reads as 0",
+         "^DEF_START\n/T=30\n^DEF_END\n*A\n#\n*End of File\n",
+         {},
          {"  T  count-down seconds   0                        option block", "  A:A"}},
-        {"25 configurations: slot Z is free", configurations(25), {},
+        {"25 configurations: slot Z is free",
+         configurations(25),
+         {},
          {"  Y:C24", "      drive A:, protection none, line 49", "  Z:"},
          {"      drive A:, protection none, line 51"}},
-        {"26 configurations: slot Z is the last", configurations(26), {},
+        {"26 configurations: slot Z is the last",
+         configurations(26),
+         {},
          {"  Z:C25", "      drive A:, protection none, line 51"}},
     };
     for (const ListCase& c : cases) {

@@ -28,8 +28,8 @@ bool boot_in_dosbox(const DriveTree& tree, char boot_drive) {
     std::filesystem::create_directories(home);
     std::string command = "HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox";
     for (char d : tree.drives) command += std::string(" -c 'mount ") + d + " \"" + tree.dir(d) + "\"'";
-    command += std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + tree.root +
-               "/dosbox.log' 2>&1";
+    command +=
+        std::string(" -c '") + boot_drive + ":' -c 'call AUTOEXEC.BAT' -c exit > '" + tree.root + "/dosbox.log' 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -37,8 +37,9 @@ void copy_tree(const std::string& from_root, const DriveTree& to) {
     for (char d : to.drives) {
         const std::string from = from_root + "/" + static_cast<char>(d - 'A' + 'a');
         if (std::filesystem::is_directory(from))
-            std::filesystem::copy(from, to.dir(d), std::filesystem::copy_options::recursive |
-                                                        std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy(
+                from, to.dir(d),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 }
 
@@ -242,8 +243,9 @@ TEST(HostRestore, AfterAKillAtEveryStepNothingIsLost) {
                 } else {
                     outcome = "refused";
                     EXPECT_NE(restore.out.find("nothing changed"), std::string::npos) << restore.out;
-                    for (const auto& [live, kept, bytes] : {std::tuple{"A:\\AUTOEXEC.BAT", "A:\\VEMRO_A.TMP", old_autoexec},
-                                                            std::tuple{"A:\\CONFIG.SYS", "A:\\VEMRO_C.TMP", old_config}})
+                    for (const auto& [live, kept, bytes] :
+                         {std::tuple{"A:\\AUTOEXEC.BAT", "A:\\VEMRO_A.TMP", old_autoexec},
+                          std::tuple{"A:\\CONFIG.SYS", "A:\\VEMRO_C.TMP", old_config}})
                         EXPECT_TRUE(tree.read(live) == bytes || tree.read(kept) == bytes) << live << " lost";
                 }
             }

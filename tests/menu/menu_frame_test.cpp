@@ -36,10 +36,8 @@ TEST_F(FrameTest, ClockTexts) {
         int hour, minute, weekday;
         const char* text;
     } cases[] = {
-        {0, 0, 6, "12月 5日(土)  午前 0時 0分"},
-        {12, 0, 6, "12月 5日(土)  午後 0時 0分"},
-        {12, 5, 6, "12月 5日(土)  午後 0時 5分"},
-        {0, 30, 6, "12月 5日(土)  午前 0時30分"},
+        {0, 0, 6, "12月 5日(土)  午前 0時 0分"},   {12, 0, 6, "12月 5日(土)  午後 0時 0分"},
+        {12, 5, 6, "12月 5日(土)  午後 0時 5分"},  {0, 30, 6, "12月 5日(土)  午前 0時30分"},
         {23, 59, 6, "12月 5日(土)  午後11時59分"},
     };
     for (const auto& c : cases) {
@@ -142,9 +140,10 @@ TEST_F(FrameTest, FunctionKeyBarLabelsAndTheBlankEditorKeys) {
     draw_function_key_bar();
     ScreenShot shot = screen();
     // f6 and f7 are blank while there is no editor template.
-    const std::string without_editor = blanks(4) + " MODE " + blanks(1) + blanks(6) + blanks(1) + blanks(6) + blanks(1) +
-                                       blanks(6) + blanks(1) + blanks(6) + blanks(4) + blanks(6) + blanks(1) + blanks(6) +
-                                       blanks(1) + " SHELL" + blanks(1) + " KALN " + blanks(1) + " QUIT " + blanks(4);
+    const std::string without_editor = blanks(4) + " MODE " + blanks(1) + blanks(6) + blanks(1) + blanks(6) +
+                                       blanks(1) + blanks(6) + blanks(1) + blanks(6) + blanks(4) + blanks(6) +
+                                       blanks(1) + blanks(6) + blanks(1) + " SHELL" + blanks(1) + " KALN " + blanks(1) +
+                                       " QUIT " + blanks(4);
     EXPECT_EQ(shot.row(25), without_editor);
     EXPECT_EQ(shot.cursor_column, 20);
     EXPECT_EQ(shot.cursor_row, 7);

@@ -60,11 +60,17 @@ TEST_F(MenuKeysTest, ResultsOfTheKeyTable) {
         {"INS", {press(keys::ins)}, menu_result::rebuild},
         {"ESC", {press(keys::escape)}, program_ended},
         {"f10", {press(keys::f(10))}, program_ended},
-        {"keys without an action", {press(keys::f(2)), press(keys::f(3)), press(keys::f(4)), press(keys::escape)}, program_ended},
-        {"editor keys without a template", {press('^'), press('\\'), press(keys::f(6)), press(keys::f(7)), press(keys::escape)}, program_ended},
+        {"keys without an action",
+         {press(keys::f(2)), press(keys::f(3)), press(keys::f(4)), press(keys::escape)},
+         program_ended},
+        {"editor keys without a template",
+         {press('^'), press('\\'), press(keys::f(6)), press(keys::f(7)), press(keys::escape)},
+         program_ended},
         {"f5 without a command", {press(keys::f(5)), press(keys::escape)}, program_ended},
         {"HELP without a help file", {press(keys::help), press(keys::escape)}, program_ended},
-        {"Return on a slot that is not selectable", {press('C'), press(keys::enter), press(keys::escape)}, program_ended},
+        {"Return on a slot that is not selectable",
+         {press('C'), press(keys::enter), press(keys::escape)},
+         program_ended},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -147,9 +153,9 @@ TEST_F(MenuKeysTest, MovesAtTheEndsOfTheList) {
         std::uint16_t key;
         int to;
     } cases[] = {
-        {26, 25, keys::right, 0}, {26, 0, keys::left, 25}, {25, 0, keys::left, 24}, {25, 24, keys::right, 0},
-        {26, 24, keys::down, 24}, {26, 23, keys::down, 25}, {25, 23, keys::down, 23}, {25, 22, keys::down, 24},
-        {26, 1, keys::up, 1},     {26, 2, keys::up, 0},     {26, 0, keys::up, 0},     {26, 5, keys::ch('6'), 6},
+        {26, 25, keys::right, 0},  {26, 0, keys::left, 25},   {25, 0, keys::left, 24},   {25, 24, keys::right, 0},
+        {26, 24, keys::down, 24},  {26, 23, keys::down, 25},  {25, 23, keys::down, 23},  {25, 22, keys::down, 24},
+        {26, 1, keys::up, 1},      {26, 2, keys::up, 0},      {26, 0, keys::up, 0},      {26, 5, keys::ch('6'), 6},
         {26, 5, keys::ch('4'), 4}, {26, 5, keys::ch('2'), 7}, {26, 5, keys::ch('8'), 3}, {1, 0, keys::right, 0},
         {1, 0, keys::left, 0},
     };
@@ -158,8 +164,8 @@ TEST_F(MenuKeysTest, MovesAtTheEndsOfTheList) {
         menu_state.current_slot = static_cast<std::int16_t>(c.from);
         menu_state.current_column = static_cast<std::int16_t>(slot_column(c.from));
         const ScreenShot shot = screen_after({press(c.key)}, c.slot_count);
-        const std::string what = std::to_string(c.slot_count) + " slots, from " + std::to_string(c.from) +
-                                 " key " + std::to_string(c.key);
+        const std::string what =
+            std::to_string(c.slot_count) + " slots, from " + std::to_string(c.from) + " key " + std::to_string(c.key);
         EXPECT_EQ(menu_state.current_slot, c.to) << what;
         EXPECT_EQ(menu_state.current_column, slot_column(c.to)) << what;
         EXPECT_EQ(shot.attribute_at(slot_column(c.to), c.to / 2 + 3), 526) << what;
@@ -224,9 +230,9 @@ TEST_F(MenuKeysTest, ModeKeyCyclesTheFreeSpace) {
     copy_text(systems.key_labels[8], "      ");  // as the options leave it outside mode 2
     draw_separator(0);
     draw_function_key_bar();
-    const std::vector<ScriptStep> script = {
-        press(keys::tab), wait_ms(50), snap("1"), press(keys::f(1)), wait_ms(50), snap("2"),
-        press(keys::tab), wait_ms(50), snap("0"), press(keys::escape)};
+    const std::vector<ScriptStep> script = {press(keys::tab), wait_ms(50),        snap("1"),        press(keys::f(1)),
+                                            wait_ms(50),      snap("2"),          press(keys::tab), wait_ms(50),
+                                            snap("0"),        press(keys::escape)};
     EXPECT_EQ(run(script), program_ended);
 
     const ScreenShot& one = snapshots["1"];

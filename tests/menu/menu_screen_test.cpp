@@ -17,9 +17,9 @@ Scenario with_definitions(const std::string& text, std::vector<ScriptStep> scrip
     return s;
 }
 
-
 TEST(MenuScreen, ExampleDefinitionFile) {
-    const RunResult run = run_scenario(with_definitions(example_definition_file, {wait_ms(500), snap("menu"), press(keys::escape)}));
+    const RunResult run =
+        run_scenario(with_definitions(example_definition_file, {wait_ms(500), snap("menu"), press(keys::escape)}));
     ASSERT_FALSE(run.crashed) << run.signal;
     ASSERT_EQ(run.snapshots.count("menu"), 1u);
     const ScreenShot& shot = run.snapshots.at("menu");
@@ -92,11 +92,11 @@ TEST(MenuCountDown, LongCountDownShowsStarsUntilNinetyNine) {
 }
 
 TEST(MenuCountDown, OffWithZeroAndTheClockGoesOnEachMinute) {
-    const RunResult run = run_scenario(with_definitions(
-        two_configurations,
-        {wait_ms(500), snap("start"), wait_ms(50'000), snap("03:59"), wait_ms(1000), snap("04:00"),
-         wait_ms(120'000), snap("06:00"), press(keys::escape)},
-        {"/T=0"}));
+    const RunResult run =
+        run_scenario(with_definitions(two_configurations,
+                                      {wait_ms(500), snap("start"), wait_ms(50'000), snap("03:59"), wait_ms(1000),
+                                       snap("04:00"), wait_ms(120'000), snap("06:00"), press(keys::escape)},
+                                      {"/T=0"}));
     EXPECT_EQ(field(run, "start"), "--");
     EXPECT_EQ(field(run, "06:00"), "--");
     EXPECT_EQ(run.snapshots.at("03:59").text(47, 1, 26), "12月 5日(土)  午前 8時 3分");
@@ -185,10 +185,9 @@ TEST(MenuCountDown, DoesNotRunWithoutASelectableSlotZero) {
 }
 
 TEST(MenuCountDown, NextCallAfterAnyKeyStartsStopped) {
-    const RunResult run = run_scenario(with_definitions(
-        two_configurations,
-        {wait_ms(500), press(keys::tab), wait_ms(500), press(keys::ins), wait_ms(500), snap("rebuilt"),
-         wait_ms(20'000), press(keys::escape)}));
+    const RunResult run = run_scenario(
+        with_definitions(two_configurations, {wait_ms(500), press(keys::tab), wait_ms(500), press(keys::ins),
+                                              wait_ms(500), snap("rebuilt"), wait_ms(20'000), press(keys::escape)}));
     EXPECT_EQ(field(run, "rebuilt"), "--");
     EXPECT_TRUE(run.ran.empty());
 }
@@ -198,9 +197,9 @@ TEST(MenuCountDown, NextCallAfterAnyKeyStartsStopped) {
 namespace {
 
 TEST(MenuClock, FirstMidnightRedrawsTheCalendar) {
-    Scenario s = with_definitions(two_configurations,
-                                  {wait_ms(15'000), snap("before"), wait_ms(30'000), snap("after"), press(keys::escape)},
-                                  {"/T=0", "/S=2"});
+    Scenario s = with_definitions(
+        two_configurations, {wait_ms(15'000), snap("before"), wait_ms(30'000), snap("after"), press(keys::escape)},
+        {"/T=0", "/S=2"});
     s.start = {1992, 12, 31, 4, 23, 59, 30, 0};
     const RunResult run = run_scenario(s);
     ASSERT_EQ(run.snapshots.size(), 2u);
@@ -224,8 +223,8 @@ namespace {
 TEST(MenuResize, EachSizeGetsItsLayoutAndTheCountDownGoesOn) {
     const RunResult run = run_scenario(with_definitions(
         two_configurations,
-        {wait_ms(2500), resize_terminal(30), wait_ms(1000), snap("30"), resize_terminal(40), wait_ms(1000),
-         snap("40"), resize_terminal(25), wait_ms(1000), snap("25"), wait_ms(20'000), press(keys::escape)}));
+        {wait_ms(2500), resize_terminal(30), wait_ms(1000), snap("30"), resize_terminal(40), wait_ms(1000), snap("40"),
+         resize_terminal(25), wait_ms(1000), snap("25"), wait_ms(20'000), press(keys::escape)}));
     ASSERT_FALSE(run.crashed) << run.signal;
     const struct {
         const char* name;
@@ -249,9 +248,9 @@ TEST(MenuResize, EachSizeGetsItsLayoutAndTheCountDownGoesOn) {
 }
 
 TEST(MenuResize, TheHighlightedSlotAndAStoppedCountDownStay) {
-    const RunResult run = run_scenario(with_definitions(
-        two_configurations, {wait_ms(500), press(keys::right), wait_ms(500), resize_terminal(32), wait_ms(500),
-                             snap("32"), press(keys::escape)}));
+    const RunResult run = run_scenario(
+        with_definitions(two_configurations, {wait_ms(500), press(keys::right), wait_ms(500), resize_terminal(32),
+                                              wait_ms(500), snap("32"), press(keys::escape)}));
     ASSERT_EQ(run.snapshots.count("32"), 1u);
     const ScreenShot& shot = run.snapshots.at("32");
     EXPECT_EQ(shot.rows, 32);

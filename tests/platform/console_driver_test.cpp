@@ -17,11 +17,8 @@ TEST(ConsoleDriver, SequencesSetTheFlags) {
         const char* text;
         bool function_key_line_shown, cursor_visible;
     } cases[] = {
-        {"\x1b[>1h", false, true},
-        {"\x1b[>1l", true, true},
-        {"\x1b[>5h", true, false},
-        {"\x1b[>5l", true, true},
-        {"\x1b[>1h\x1b[>5h", false, false},
+        {"\x1b[>1h", false, true}, {"\x1b[>1l", true, true},           {"\x1b[>5h", true, false},
+        {"\x1b[>5l", true, true},  {"\x1b[>1h\x1b[>5h", false, false},
     };
     for (const auto& c : cases) {
         InProcessMachine m;

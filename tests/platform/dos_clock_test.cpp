@@ -50,10 +50,12 @@ TEST(DosClock, SettingTheDateKeepsTheTimeOfDayAndTheClockRunning) {
 
 TEST(DosClock, ImpossibleDatesAreRefusedAndChangeNothing) {
     InProcessMachine m;
-    const struct { int year, month, day; bool ok; } cases[] = {
-        {1992, 2, 29, true}, {1993, 2, 29, false}, {2000, 2, 29, true}, {2100, 1, 1, false},
-        {1979, 12, 31, false}, {1993, 13, 1, false}, {1993, 0, 1, false}, {1993, 4, 31, false},
-        {1993, 4, 0, false},
+    const struct {
+        int year, month, day;
+        bool ok;
+    } cases[] = {
+        {1992, 2, 29, true},  {1993, 2, 29, false}, {2000, 2, 29, true},  {2100, 1, 1, false}, {1979, 12, 31, false},
+        {1993, 13, 1, false}, {1993, 0, 1, false},  {1993, 4, 31, false}, {1993, 4, 0, false},
     };
     for (const auto& c : cases) {
         std::int64_t offset = machine.date_offset_ms;

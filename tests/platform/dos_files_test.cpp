@@ -1,7 +1,7 @@
 // The MS-DOS file services: text mode, directory entries, rename, drives that
 // are missing or write-protected, injected faults and a full disk.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,8 +86,12 @@ TEST(DosFiles, ReadsTextModeLines) {
         {"one\r\ntwo", {"one\n", "two"}},
         {"lone\rcr\r\r\n", {"lone\rcr\r\n"}},
         {"unix\nline\n", {"unix\n", "line\n"}},
-        {"one\r\n\x1A" "after\r\n", {"one\n"}},
-        {"cut\x1A" "after", {"cut"}},
+        {"one\r\n\x1A"
+         "after\r\n",
+         {"one\n"}},
+        {"cut\x1A"
+         "after",
+         {"cut"}},
         {"\r\n\r\n", {"\n", "\n"}},
         {"", {}},
     };
@@ -135,7 +139,11 @@ TEST(DosFiles, ReadsTheSameAcrossTheReadBuffersEdges) {
     line += "\r\n";
     std::string body;
     while (body.size() < 5000) body += line;
-    for (const char* tail : {"\r\nafter\r\n", "\rafter\r\n", "\x1A" "after\r\n", "\r\x1A" "after"}) {
+    for (const char* tail : {"\r\nafter\r\n", "\rafter\r\n",
+                             "\x1A"
+                             "after\r\n",
+                             "\r\x1A"
+                             "after"}) {
         for (std::size_t edge = 4090; edge <= 4097; ++edge) {
             const std::string bytes = body.substr(0, edge) + tail + body;
             TempDrives::put(a / "EDGE.DAT", bytes);
@@ -180,7 +188,7 @@ TEST(DosFiles, WritesCrLfAndTakesExistingNamesInAnyCase) {
 
     ASSERT_TRUE(write_file("new.log", "over\n"));  // create truncates
     EXPECT_EQ(TempDrives::get(a / "New.Log"), "over\r\n");
-        file = dos_open_append("Fresh.Txt");  // append creates a missing file
+    file = dos_open_append("Fresh.Txt");  // append creates a missing file
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(dos_close(file));
     EXPECT_EQ(std::distance(fs::directory_iterator(a), fs::directory_iterator{}), 2);
@@ -339,7 +347,7 @@ TEST(DosFiles, AFullDiskTakesWhatFitsThenFails) {
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(dos_write_text(file, "abc\n"));  // 5 bytes on disk
     EXPECT_TRUE(dos_write_text(file, "de"));
-    EXPECT_FALSE(dos_write_text(file, "fgh"));   // one byte fits
+    EXPECT_FALSE(dos_write_text(file, "fgh"));  // one byte fits
     EXPECT_FALSE(dos_write_text(file, "i"));
     EXPECT_TRUE(dos_close(file));
     EXPECT_EQ(TempDrives::get(a / "FULL.TXT"), "abc\r\ndef");
@@ -424,10 +432,11 @@ TEST(DosFiles, TheEndOfAProgramWritesItsBufferedTextOnce) {
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(dos_write_text(file, "parent\n"));
     EXPECT_EQ(in_child([] {
-        static DosFile* volatile left_open = nullptr;  // open at the end, as a program may leave it
-        left_open = dos_create("A:\\CHILD.TXT");
-        return left_open && dos_write_text(left_open, "child\n") ? 0 : 1;
-    }), 0);
+                  static DosFile* volatile left_open = nullptr;  // open at the end, as a program may leave it
+                  left_open = dos_create("A:\\CHILD.TXT");
+                  return left_open && dos_write_text(left_open, "child\n") ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(TempDrives::get(a / "CHILD.TXT"), "child\r\n");
     EXPECT_TRUE(dos_close(file));
     EXPECT_EQ(TempDrives::get(a / "PARENT.TXT"), "parent\r\n");

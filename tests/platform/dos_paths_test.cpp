@@ -56,12 +56,12 @@ TEST(DosPaths, ResolvesInsideTheDrivesOnly) {
         {"A:\\DIR\\..\\VEMRO.DAT", "A/VEMRO.DAT"},
         {"A:\\", "A"},
         {"A:", "A"},
-        {"A:\\New.Txt", "A/New.Txt"},          // a new name as written
+        {"A:\\New.Txt", "A/New.Txt"},  // a new name as written
         {"A:\\DIR\\new.LOG", "A/dir/new.LOG"},
-        {"A:\\Mixed", "A/Mixed"},              // an exact match wins
+        {"A:\\Mixed", "A/Mixed"},  // an exact match wins
         {"A:\\mixed", "A/mixed"},
         {"A:\\MIXED", "A/Mixed"},
-        {"A:\\IN", "A/in"},                    // a symlink within the drive
+        {"A:\\IN", "A/in"},  // a symlink within the drive
         {"B:\\b.txt", "B/B.TXT"},
         {"A:\\表\\ソ.TXT", "A/表/ソ.txt"},
         {"表/ソ.txt", "A/表/ソ.txt"},
@@ -69,16 +69,16 @@ TEST(DosPaths, ResolvesInsideTheDrivesOnly) {
         {"A:\\表\\..\\能", "A/能"},
         {"A:\\表\\", "A/表"},
         {"A:\\\x83/LONE.TXT", "A/\x83/Lone.txt"},
-        {"A:\\NODIR\\NEW.TXT", nullptr},       // the directory must exist
+        {"A:\\NODIR\\NEW.TXT", nullptr},  // the directory must exist
         {"A:\\NODIR\\..\\VEMRO.DAT", nullptr},
         {"A:\\..\\secret", nullptr},
         {"..\\secret", nullptr},
         {"A:\\DIR\\..\\..\\A\\VEMRO.DAT", nullptr},
-        {"/etc/passwd", nullptr},              // a host path is a path on the drive
-        {"A:\\OUT", nullptr},                  // symlinks leading outside
+        {"/etc/passwd", nullptr},  // a host path is a path on the drive
+        {"A:\\OUT", nullptr},      // symlinks leading outside
         {"A:\\OUTDIR\\NEW.TXT", nullptr},
         {"A:\\DANGLE", nullptr},
-        {"C:\\VEMRO.DAT", nullptr},            // no disk in C:
+        {"C:\\VEMRO.DAT", nullptr},  // no disk in C:
         {"1:\\VEMRO.DAT", nullptr},
     };
     for (const Case& c : cases) {
@@ -115,11 +115,9 @@ TEST(DosPaths, NamesMatchWithoutRegardToAsciiCase) {
         const char* b;
         bool match;
     } cases[] = {
-        {"VEMRO.DAT", "vemro.dat", true},
-        {"VEMRO.DAT", "VEMRO.DA", false},
-        {"", "", true},
-        {"\x83\x41.TXT", "\x83\x41.txt", true},
-        {"\x83\x61", "\x83\x41", false},  // the second byte of a double-byte character is exact
+        {"VEMRO.DAT", "vemro.dat", true},       {"VEMRO.DAT", "VEMRO.DA", false}, {"", "", true},
+        {"\x83\x41.TXT", "\x83\x41.txt", true}, {"\x83\x61", "\x83\x41", false},  // the second byte of a double-byte
+                                                                                  // character is exact
     };
     for (const Case& c : cases) EXPECT_EQ(dos_names_match(c.a, c.b), c.match) << c.a << " " << c.b;
 }

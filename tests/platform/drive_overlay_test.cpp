@@ -31,7 +31,6 @@ bool write_new(const char* path, const char* text, bool append = false) {
     return file && dos_write_text(file, text) && dos_close(file);
 }
 
-
 // Names, sizes, bytes and modification times of the host directory.
 std::string host_state(const std::string& dir) {
     std::string state;

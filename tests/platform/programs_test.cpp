@@ -85,21 +85,23 @@ TEST(Programs, TranslatesWordsThatNameFilesOnMappedDrives) {
         {"vi A:\\vemro.dat", "vi " + root + "/VEMRO.DAT"},
         {"vi  a:/VEMRO.DAT\t+1", "vi  " + root + "/VEMRO.DAT\t+1"},
         {"ls A:", "ls " + root},
-        {"ed A:\\NEW.TXT", "ed " + root + "/NEW.TXT"},           // a new file in a directory that exists
+        {"ed A:\\NEW.TXT", "ed " + root + "/NEW.TXT"},  // a new file in a directory that exists
         {"cat A:\\A$B.TXT", "cat '" + root + "/a$b.txt'"},
         {"cat A:vemro.dat vemro.dat", "cat " + root + "/VEMRO.DAT " + root + "/VEMRO.DAT"},
-        {"cat DATA\\Y.TXT \\data\\Y.TXT A:\\DATA\\", "cat " + root + "/Data/y.txt " + root + "/Data/y.txt " + root + "/Data"},
-        {"vi VEMRO.DAT\n", "vi " + root + "/VEMRO.DAT"},          // the stored line end is no part of a word
+        {"cat DATA\\Y.TXT \\data\\Y.TXT A:\\DATA\\",
+         "cat " + root + "/Data/y.txt " + root + "/Data/y.txt " + root + "/Data"},
+        {"vi VEMRO.DAT\n", "vi " + root + "/VEMRO.DAT"},  // the stored line end is no part of a word
         {"cp A:\\VEMRO.DAT A:\\COPY.DAT\r\n", "cp " + root + "/VEMRO.DAT " + root + "/COPY.DAT"},
         {"cat 表\\ソ.TXT A:\\表\\能.NEW", "cat '" + root + "/表/ソ.txt' '" + root + "/表/能.NEW'"},
-        {"ls 能", "ls 能"},                                       // a bare directory name
+        {"ls 能", "ls 能"},  // a bare directory name
         {"cat \x83$HOME", "cat \x83$HOME"},
         {"echo hello DATA NEW.TXT", "echo " + root + "/HELLO DATA NEW.TXT"},  // bare names: existing files only
-        {"cat B:\\VEMRO.DAT", "cat B:\\VEMRO.DAT"},               // no such drive
+        {"cat B:\\VEMRO.DAT", "cat B:\\VEMRO.DAT"},                           // no such drive
         {"cat A:\\NODIR\\X.TXT DATA\\NEW.TXT", "cat A:\\NODIR\\X.TXT DATA\\NEW.TXT"},
         {"cat A:\\..\\..\\etc\\passwd", "cat A:\\..\\..\\etc\\passwd"},
         {"cat /VEMRO.DAT -VEMRO.DAT VEMRO.DAT; x=VEMRO.DAT \"VEMRO.DAT\" $VEMRO.DAT",
-         "cat /VEMRO.DAT -VEMRO.DAT VEMRO.DAT; x=VEMRO.DAT \"VEMRO.DAT\" $VEMRO.DAT"},  // switches, host and shell syntax
+         "cat /VEMRO.DAT -VEMRO.DAT VEMRO.DAT; x=VEMRO.DAT \"VEMRO.DAT\" $VEMRO.DAT"},  // switches, host and shell
+                                                                                        // syntax
         {"find . -exec rm {} \\; 2>VEMRO.DAT", "find . -exec rm {} \\; 2>VEMRO.DAT"},
         {"echo hello; ls", "echo hello; ls"},
         {"", ""},
@@ -124,8 +126,9 @@ struct HostileDrives : ProgramDrives {
         machine.drives.root[1] = hostile_b.string();
         record = base / "record.txt";
         setenv("VEMRO_TEST_RECORD", record.c_str(), 1);
-        script(hostile_a / "rec.sh", "for word; do printf '[%s]' \"$word\"; done >> \"$VEMRO_TEST_RECORD\"\n"
-                                     "echo >> \"$VEMRO_TEST_RECORD\"\n");
+        script(hostile_a / "rec.sh",
+               "for word; do printf '[%s]' \"$word\"; done >> \"$VEMRO_TEST_RECORD\"\n"
+               "echo >> \"$VEMRO_TEST_RECORD\"\n");
         put(hostile_a / "x.txt", "x");
         put(hostile_a / "Data" / "y.TXT", "y");
         put(hostile_b / "Z.TXT", "z");
@@ -229,7 +232,9 @@ TEST(Programs, CommandGivesAShellThatTakesExitInAnyCase) {
         "for name in EXIT Exit eXiT; do alias \"$name\" >/dev/null && printf '%s ' \"$name\"; done >> SHELL.TXT\n"
         "echo \"ENV=${ENV-unset}\" >> SHELL.TXT\n";
     ProgramDrives::script(tools / "sh", std::string("echo \"$#\" > SHELL.TXT\n. \"$ENV\"\n") + check);
-    TempDrives::put(tools / "bash", std::string("#!/bin/bash\nprintf '%s|' \"$1\" > SHELL.TXT\nprintf %s \"$2\" > RCFILE.TXT\nshopt -s expand_aliases\n. \"$2\"\n") + check);
+    TempDrives::put(tools / "bash", std::string("#!/bin/bash\nprintf '%s|' \"$1\" > SHELL.TXT\nprintf %s \"$2\" > "
+                                                "RCFILE.TXT\nshopt -s expand_aliases\n. \"$2\"\n") +
+                                        check);
     fs::permissions(tools / "bash", fs::perms::owner_all);
     TempDrives::put(home / ".bashrc", "echo user-bashrc >> SHELL.TXT\n");
     TempDrives::put(home / "env.sh", "echo user-env >> SHELL.TXT\n");
@@ -295,8 +300,8 @@ TEST(Programs, ReplaceProgramResolvesThenHandsOver) {
         {host_upper.c_str(), (bin / "warmboot").string()},
         {host_exact.c_str(), host_exact},
         {"/NO/SUCH/PROGRAM ", ""},
-        {"A:\\PLAIN.TXT", ""},    // not executable
-        {"A:\\WARMBOOT", ""},     // a drive path is not searched for on PATH
+        {"A:\\PLAIN.TXT", ""},  // not executable
+        {"A:\\WARMBOOT", ""},   // a drive path is not searched for on PATH
         {"MISSING.EXE", ""},
         {"  ", ""},
     };

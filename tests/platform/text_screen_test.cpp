@@ -45,7 +45,12 @@ TEST(PutByte, CursorAndCellsByCase) {
         {"BEL moves nothing", 7, 7, "\a", 7, 7, 7, blanks(80)},
         {"double-byte character", 1, 1, "あ", 3, 1, 1, "あ "},
         {"lead byte waits", 1, 1, "\x82", 1, 1, 1, blanks(80)},
-        {"lead without a trail shows both", 1, 1, "\x82" "1", 3, 1, 1, "\x82" "1 "},
+        {"lead without a trail shows both", 1, 1,
+         "\x82"
+         "1",
+         3, 1, 1,
+         "\x82"
+         "1 "},
         {"half-width graphic takes one cell", 1, 1, "\x86\x44", 2, 1, 1, "\x86\x44 "},
         {"0x86 with a high trail is wide", 1, 1, "\x86\xA0", 3, 1, 1, "\x86\xA0 "},
         {"wide at column 80 wraps first", 80, 1, "あ", 3, 2, 2, "あ "},
@@ -58,7 +63,8 @@ TEST(PutByte, CursorAndCellsByCase) {
         put_bytes(*screen, c.bytes);
         EXPECT_EQ(screen->cursor_column, c.end_column) << c.what;
         EXPECT_EQ(screen->cursor_row, c.end_row) << c.what;
-        EXPECT_EQ(screen_row_text(*screen, c.check_row).substr(0, c.row_starts_with.size()), c.row_starts_with) << c.what;
+        EXPECT_EQ(screen_row_text(*screen, c.check_row).substr(0, c.row_starts_with.size()), c.row_starts_with)
+            << c.what;
     }
 }
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,9 +21,9 @@ extern char** environ;
 struct BinaryRun {
     bool killed = false;  // ended by SIGKILL
     int signal = 0;
-    int status = -1;      // exit status when it exited
-    bool hung = false;    // no end within the guard time
-    std::string output;   // what it wrote to the terminal
+    int status = -1;     // exit status when it exited
+    bool hung = false;   // no end within the guard time
+    std::string output;  // what it wrote to the terminal
 };
 
 // extra: "NAME=value" entries that replace those of the test's environment.
@@ -84,8 +84,7 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
     }
     close(master);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFSIGNALED(status)) {
         run.signal = WTERMSIG(status);
         run.killed = run.signal == SIGKILL;

@@ -31,8 +31,10 @@ std::string noise(std::size_t size, std::uint32_t seed, const std::string& witho
 std::string binary_headers(int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "*" + noise(1 + static_cast<std::size_t>(i * 7 % 120), 77u + static_cast<std::uint32_t>(i),
-                            std::string("\r\n\x1a\0", 4)) + "\r\n#\r\n";
+        text += "*" +
+                noise(1 + static_cast<std::size_t>(i * 7 % 120), 77u + static_cast<std::uint32_t>(i),
+                      std::string("\r\n\x1a\0", 4)) +
+                "\r\n#\r\n";
     return text + "*End of File\r\n";
 }
 
@@ -59,7 +61,8 @@ std::vector<Case> hostile_cases() {
          2},
         {"protection, drive and command lines of 127, 128 and 255 characters",
          "*One\r\n#\r\n$" + repeated('p', 126) + "\r\n&" + repeated('b', 127) + "\r\n@RUN=" + repeated('r', 250) +
-             "\r\n>>>\r\n" + repeated('d', 127) + "\r\n" + repeated('e', 255) + "\r\n<<<\r\n*Two\r\n#\r\n*End of File\r\n",
+             "\r\n>>>\r\n" + repeated('d', 127) + "\r\n" + repeated('e', 255) +
+             "\r\n<<<\r\n*Two\r\n#\r\n*End of File\r\n",
          2},
         {"lead bytes at the ends of fields",
          "^FUNC=\"ab" + lead + "\" run" + lead + "\r\n^EDIT=edit " + lead + "\r\n*Name" + lead + "\r\n#\r\n$pw" + lead +
@@ -77,8 +80,9 @@ std::vector<Case> hostile_cases() {
              return text + "*End of File\r\n";
          }(),
          26},
-        {"a password of 40 characters", "*Locked\r\n#\r\n$" + repeated('k', 40) + ":" + repeated('u', 40) +
-                                            "\r\n$$" + repeated('q', 40) + "\r\n*End of File\r\n",
+        {"a password of 40 characters",
+         "*Locked\r\n#\r\n$" + repeated('k', 40) + ":" + repeated('u', 40) + "\r\n$$" + repeated('q', 40) +
+             "\r\n*End of File\r\n",
          1},
     };
 }
@@ -102,8 +106,8 @@ TEST(HostileDefinitions, EveryFileGivesItsListAndTheSameListFromTheFastStartFile
         Scenario s;
         s.files["A:\\VEMRO.DAT"] = c.definitions;
         s.args = {"/T=0", "/N"};
-        s.script = {press(keys::left), wait_ms(100), snap("moved"), press(keys::ins), wait_ms(100),
-                    snap("second pass"), press(keys::escape)};
+        s.script = {press(keys::left), wait_ms(100),        snap("moved"),      press(keys::ins),
+                    wait_ms(100),      snap("second pass"), press(keys::escape)};
         const RunResult r = run_scenario(s);
         ASSERT_FALSE(r.crashed) << c.name << ": signal " << r.signal;
         EXPECT_EQ(r.end.how, EndKind::exit) << c.name << " ended " << static_cast<int>(r.end.how);
@@ -116,7 +120,8 @@ TEST(HostileDefinitions, EveryFileGivesItsListAndTheSameListFromTheFastStartFile
         const ScreenShot& moved = r.snapshots.at("moved");
         for (int slot = 0; slot < c.slots; ++slot)
             EXPECT_EQ(moved.text(slot_column(slot), slot_row(slot), 1), std::string(1, static_cast<char>('A' + slot)))
-                << c.name << ": slot " << slot << "\n" << moved.dump();
+                << c.name << ": slot " << slot << "\n"
+                << moved.dump();
         if (c.slots > 0) {
             EXPECT_EQ(moved.attribute_at(slot_column(c.slots - 1), slot_row(c.slots - 1)), highlighted) << c.name;
             if (c.slots > 1) {
@@ -127,8 +132,8 @@ TEST(HostileDefinitions, EveryFileGivesItsListAndTheSameListFromTheFastStartFile
         }
         EXPECT_NE(r.file("A:\\VEMRO.FST"), "") << c.name;
         EXPECT_EQ(list_rows(r.snapshots.at("second pass")), list_rows(moved)) << c.name << "\nfirst:\n"
-                                                                               << moved.dump() << "second:\n"
-                                                                               << r.snapshots.at("second pass").dump();
+                                                                              << moved.dump() << "second:\n"
+                                                                              << r.snapshots.at("second pass").dump();
     }
 }
 
@@ -139,7 +144,8 @@ TEST(HostileDefinitions, BrokenOptionBlocksAndMissingFilesEndWithTheirFatalMessa
         const char* message;
     };
     const Fatal cases[] = {
-        {"an option block without its end, then noise", {{"A:\\VEMRO.DAT", "^DEF_START\r\n" + noise(256 * 1024, 3u)}},
+        {"an option block without its end, then noise",
+         {{"A:\\VEMRO.DAT", "^DEF_START\r\n" + noise(256 * 1024, 3u)}},
          "\nマクロが正しくありません。(7)\n"},
         {"no definition file", {{"A:\\OTHER.DAT", "*A\r\n"}}, "\nデータファイルが見つかりませんでした。(1)\n"},
     };

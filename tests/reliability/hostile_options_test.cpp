@@ -38,8 +38,8 @@ TEST(HostileOptions, OverlongAndOutOfRangeValuesStillGiveTheMenu) {
                 block += a + "\r\n";
             }
             s.files["A:\\IO.SYS"] = "system";
-            s.files["A:\\VEMRO.DAT"] =
-                (in_block ? "^DEF_START\r\n" + block + "^DEF_END\r\n" : std::string()) + crlf("*Work\n#\n*End of File\n");
+            s.files["A:\\VEMRO.DAT"] = (in_block ? "^DEF_START\r\n" + block + "^DEF_END\r\n" : std::string()) +
+                                       crlf("*Work\n#\n*End of File\n");
             if (!in_block) s.args = args;
             s.script = {wait_ms(200), snap("menu"), press(keys::escape), wait_ms(200), press(keys::escape)};
             const RunResult r = run_scenario(s);
@@ -52,7 +52,8 @@ TEST(HostileOptions, OverlongAndOutOfRangeValuesStillGiveTheMenu) {
                 EXPECT_NE(r.file("A:\\AUTOEXEC.BAT"), "") << label;
             } else if (r.standard_error.empty()) {
                 ASSERT_TRUE(r.snapshots.count("menu")) << label;
-                EXPECT_EQ(r.snapshots.at("menu").text(5, 3, 4), "Work") << label << "\n" << r.snapshots.at("menu").dump();
+                EXPECT_EQ(r.snapshots.at("menu").text(5, 3, 4), "Work") << label << "\n"
+                                                                        << r.snapshots.at("menu").dump();
             }
         }
         ++run;

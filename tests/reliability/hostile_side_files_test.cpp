@@ -109,8 +109,7 @@ TEST(HostileSideFiles, BinaryHelpFileIsShownAndLeft) {
     s.files["A:\\VEMRO.HLP"] = noise(32 * 1024, 9u) + "\r\n" + std::string(10000, 'h');
     s.args = {"/T=0"};
     // One key closes the viewer, on a page or at the end; ESC then leaves the menu.
-    s.script = {press(keys::help), wait_ms(100), press(keys::escape), wait_ms(100), snap("back"),
-                press(keys::escape)};
+    s.script = {press(keys::help), wait_ms(100), press(keys::escape), wait_ms(100), snap("back"), press(keys::escape)};
     const RunResult r = run_scenario(s);
     ASSERT_FALSE(r.crashed) << r.signal;
     EXPECT_EQ(r.end.how, EndKind::exit) << static_cast<int>(r.end.how);
@@ -127,7 +126,8 @@ TEST(HostileSideFiles, LoadFilesOfAnyContentAreCopiedInPieces) {
     };
     const std::string line255(255, 'a'), line256(256, 'b'), huge(4 * 1024 * 1024, 'c');
     const Case cases[] = {
-        {"lines of 255 and 256 characters", crlf(line255 + "\n" + line256 + "\n"), crlf(line255 + "\n" + line256 + "\n")},
+        {"lines of 255 and 256 characters", crlf(line255 + "\n" + line256 + "\n"),
+         crlf(line255 + "\n" + line256 + "\n")},
         {"a 4 MB line without a line end", huge, huge},
         {"a Ctrl-Z ends the file", crlf("A=1\n") + "\x1a" + "B=2\r\n", crlf("A=1\n")},
         {"binary", noise(64 * 1024, 11u), ""},

@@ -44,8 +44,8 @@ std::vector<ScriptStep> timeline(std::vector<std::pair<DosDateTime, ScriptStep>>
 std::string clock_text(const DosDateTime& t) {
     static const char* const weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
     char text[64];
-    format_text(text, "%2d月%2d日(%s)  %s%2d時%2d分", t.month, t.day, weekdays[t.weekday], t.hour < 12 ? "午前" : "午後",
-                t.hour >= 12 ? t.hour - 12 : t.hour, t.minute);
+    format_text(text, "%2d月%2d日(%s)  %s%2d時%2d分", t.month, t.day, weekdays[t.weekday],
+                t.hour < 12 ? "午前" : "午後", t.hour >= 12 ? t.hour - 12 : t.hour, t.minute);
     return text;
 }
 
@@ -58,8 +58,8 @@ std::pair<DosDateTime, bool> stamp_of(const std::string& host_path) {
     if (::stat(host_path.c_str(), &st) != 0) return {{}, false};
     struct tm local;
     localtime_r(&st.st_mtime, &local);
-    return {DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour, local.tm_min,
-                        local.tm_sec, 0},
+    return {DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour,
+                        local.tm_min, local.tm_sec, 0},
             true};
 }
 
@@ -106,9 +106,9 @@ TEST(MenuSoak, FiveWeeksOverTheYearEndWithTheScheduler) {
 
     // The clock shows the minute of the last poll before each snapshot.
     const std::pair<const char*, DosDateTime> clocks[] = {
-        {"start", at(1992, 12, 24, 8, 0)},           {"before the first midnight", at(1992, 12, 24, 23, 59)},
-        {"first midnight", at(1992, 12, 25, 0, 0)},  {"second midnight", at(1992, 12, 26, 0, 0)},
-        {"year end", at(1993, 1, 1, 0, 0)},          {"1 Feb rebuilt", at(1993, 2, 1, 13, 0)},
+        {"start", at(1992, 12, 24, 8, 0)},          {"before the first midnight", at(1992, 12, 24, 23, 59)},
+        {"first midnight", at(1992, 12, 25, 0, 0)}, {"second midnight", at(1992, 12, 26, 0, 0)},
+        {"year end", at(1993, 1, 1, 0, 0)},         {"1 Feb rebuilt", at(1993, 2, 1, 13, 0)},
     };
     for (const auto& [name, when] : clocks) {
         ASSERT_TRUE(r.snapshots.count(name)) << name;
@@ -171,10 +171,11 @@ TEST(MenuSoak, FiveWeeksOverTheYearEndWithTheScheduler) {
     EXPECT_GT(day_one.heap_bytes, 0);
     EXPECT_LT(end.peak_rss_kb - day_one.peak_rss_kb, 512);
 #endif
-    std::printf("[ soak ] %lld virtual ms; after day one: %d files, %ld kB resident (peak %ld), %ld heap bytes; "
-                "at the end: %d files, %ld kB (peak %ld), %ld heap bytes\n",
-                static_cast<long long>(r.elapsed_ms), day_one.open_files, day_one.rss_kb, day_one.peak_rss_kb,
-                day_one.heap_bytes, end.open_files, end.rss_kb, end.peak_rss_kb, end.heap_bytes);
+    std::printf(
+        "[ soak ] %lld virtual ms; after day one: %d files, %ld kB resident (peak %ld), %ld heap bytes; "
+        "at the end: %d files, %ld kB (peak %ld), %ld heap bytes\n",
+        static_cast<long long>(r.elapsed_ms), day_one.open_files, day_one.rss_kb, day_one.peak_rss_kb,
+        day_one.heap_bytes, end.open_files, end.rss_kb, end.peak_rss_kb, end.heap_bytes);
 }
 
 TEST(MenuSoak, HundredsOfRoundTripsThroughTheMenuHoldNoMore) {
@@ -194,19 +195,19 @@ TEST(MenuSoak, HundredsOfRoundTripsThroughTheMenuHoldNoMore) {
     // One round: a rebuild, the three free-space modes, the help viewer, the
     // password dialog cancelled, the boot-drive message given up.
     const std::vector<ScriptStep> round = {
-        press(keys::ins),    wait_ms(50), press(keys::tab),    wait_ms(50), press(keys::tab),    wait_ms(50),
-        press(keys::tab),    wait_ms(50), press(keys::help),   wait_ms(50), press(keys::escape), wait_ms(50),
-        press('B'),          wait_ms(50), press(keys::escape), wait_ms(50), press('C'),          wait_ms(50),
-        press(keys::escape), wait_ms(50),
+        press(keys::ins),    wait_ms(50),      press(keys::tab), wait_ms(50),         press(keys::tab),
+        wait_ms(50),         press(keys::tab), wait_ms(50),      press(keys::help),   wait_ms(50),
+        press(keys::escape), wait_ms(50),      press('B'),       wait_ms(50),         press(keys::escape),
+        wait_ms(50),         press('C'),       wait_ms(50),      press(keys::escape), wait_ms(50),
     };
     for (int i = 1; i <= 300; ++i) {
         for (const ScriptStep& step : round) s.script.push_back(step);
         if (i == 20) s.script.push_back(measure("after 20 rounds"));
         if (i == 1) {  // the first round once more, looked at on its way
-            for (const ScriptStep& step : {press('B'), wait_ms(50), snap("password asked"), press(keys::escape),
-                                           wait_ms(50), press('C'), wait_ms(50), snap("no system on B:"),
-                                           press(keys::escape), wait_ms(50), press(keys::help), wait_ms(50),
-                                           snap("help"), press(keys::escape), wait_ms(50)})
+            for (const ScriptStep& step :
+                 {press('B'), wait_ms(50), snap("password asked"), press(keys::escape), wait_ms(50), press('C'),
+                  wait_ms(50), snap("no system on B:"), press(keys::escape), wait_ms(50), press(keys::help),
+                  wait_ms(50), snap("help"), press(keys::escape), wait_ms(50)})
                 s.script.push_back(step);
         }
     }

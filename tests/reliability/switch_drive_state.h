@@ -3,8 +3,8 @@
 // nothing and wrote nowhere else.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -54,8 +54,8 @@ inline Scenario switch_scenario(bool rebuild_first = false) {
 
 // Files the switch may write on drive A:; everything else stays as it was.
 inline bool written_by_switch(const std::string& name) {
-    for (const char* n : {"CONFIG.SYS", "AUTOEXEC.BAT", "VEMRO_C.TMP", "VEMRO_A.TMP", "AUTO_RUN.BAT", "VEMRO.FST",
-                          "VEMRO.LOG"})
+    for (const char* n :
+         {"CONFIG.SYS", "AUTOEXEC.BAT", "VEMRO_C.TMP", "VEMRO_A.TMP", "AUTO_RUN.BAT", "VEMRO.FST", "VEMRO.LOG"})
         if (name == n) return true;
     return false;
 }
@@ -90,7 +90,8 @@ inline void expect_drive_as_before(const Scenario& s, const RunResult& r, const 
 // The previous start-up files are on the drive under their own names or
 // their .TMP names; nothing else of the tree changed.
 inline void expect_nothing_lost(const Scenario& s, const RunResult& r, const std::string& label) {
-    const bool config_kept = r.file("A:\\CONFIG.SYS") == previous_config || r.file("A:\\VEMRO_C.TMP") == previous_config;
+    const bool config_kept =
+        r.file("A:\\CONFIG.SYS") == previous_config || r.file("A:\\VEMRO_C.TMP") == previous_config;
     const bool autoexec_kept =
         r.file("A:\\AUTOEXEC.BAT") == previous_autoexec || r.file("A:\\VEMRO_A.TMP") == previous_autoexec;
     EXPECT_TRUE(config_kept) << label;

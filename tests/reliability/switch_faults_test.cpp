@@ -41,16 +41,16 @@ int expected_code(const std::vector<std::string>& trace, std::size_t n) {
     const std::string& op = trace[n - 1];
     const std::string kind = op.substr(0, op.find(' '));
     const std::string path = op.substr(op.find(' ') + 1);
-    if (path == "A:\\VEMRO.DAT") return 0;        // the option block, beside the program: defaults instead
+    if (path == "A:\\VEMRO.DAT") return 0;  // the option block, beside the program: defaults instead
     if (path == "VEMRO.DAT") {
-        if (kind == "close") return 0;             // a file only read loses nothing
-        return definition_reads == 1 ? 54 : 53;    // the reader; the switch's check and its copy
+        if (kind == "close") return 0;           // a file only read loses nothing
+        return definition_reads == 1 ? 54 : 53;  // the reader; the switch's check and its copy
     }
     if (path == "LOADC.SYS" || path == "LOADA.BAT") return kind == "read" ? 55 : 0;
     if (path == "VEMRO.FST" || path == "VEMRO.LOG") return 0;  // a cache and a log never stop a switch
     if (kind == "rename" || kind == "link") return 52;         // keeping a previous file, replacing a live one
     if (kind == "delete") return 51;                           // the previous restart batch, kept for an undo
-    return 53;                                     // creating, writing, flushing and closing the new files
+    return 53;                                                 // creating, writing, flushing and closing the new files
 }
 
 void expect_outcome(const RunResult& r, int code, const std::map<std::string, std::string>& reference,
@@ -161,8 +161,8 @@ TEST(SwitchUnderFaults, EveryFailingFileOperationEndsWithItsCodeAndLosesNothing)
         EXPECT_EQ(static_cast<std::size_t>(n - 1), ref.trace.size()) << run;
         // Every kind of ending was reached by some fault point.
         for (int code : {0, 51, 52, 53, 54, 55}) EXPECT_GT(outcomes[code], 0) << run << " " << code;
-        std::printf("[ fault points ] %s: %ld tried: %d completed, %d x 51, %d x 52, %d x 53, %d x 54, %d x 55\n",
-                    run, n - 1, outcomes[0], outcomes[51], outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
+        std::printf("[ fault points ] %s: %ld tried: %d completed, %d x 51, %d x 52, %d x 53, %d x 54, %d x 55\n", run,
+                    n - 1, outcomes[0], outcomes[51], outcomes[52], outcomes[53], outcomes[54], outcomes[55]);
         tried += n - 1;
     }
     EXPECT_GT(tried, 100);
@@ -173,8 +173,8 @@ TEST(SwitchUnderFaults, FullDiskEndsWith53UntilEverythingFits) {
     std::vector<long> limits = {0, 1, 2};
     const long needed_but_stamp = static_cast<long>(ref.written);
     const long needed = needed_but_stamp + static_cast<long>(ref.stamp);
-    for (long l : {needed - 1, needed, needed + 1, needed + static_cast<long>(ref.log) - 1,
-                   needed + static_cast<long>(ref.log)})
+    for (long l :
+         {needed - 1, needed, needed + 1, needed + static_cast<long>(ref.log) - 1, needed + static_cast<long>(ref.log)})
         limits.push_back(l);
     for (long l = 5; l < needed; l += 41) limits.push_back(l);
 

@@ -18,7 +18,9 @@ TEST(SwitchHostNotes, AFatalErrorOfASwitchIsExplainedAfterTheTerminalIsBack) {
     const std::string root = pattern;
     const std::string a = root + "/a";
     std::filesystem::create_directories(a);
-    auto put = [&](const char* name, const std::string& bytes) { std::ofstream(a + "/" + name, std::ios::binary) << bytes; };
+    auto put = [&](const char* name, const std::string& bytes) {
+        std::ofstream(a + "/" + name, std::ios::binary) << bytes;
+    };
     put("VEMRO.DAT", crlf("^DEF_START\n/T 0\n^DEF_END\n*A\nFILES=30\n#\n*End of File\n"));
     put("IO.SYS", "");
     put("AUTOEXEC.BAT", crlf("VEMRO\n"));

@@ -208,11 +208,10 @@ std::string drive_state(const Tree& tree, const Complete& complete, const std::s
         if (bytes == before) return std::string(old_name);
         return std::string("partly written");
     };
-    std::string state = "AUTOEXEC.BAT " + which(boot / "AUTOEXEC.BAT", user_autoexec, complete.autoexec, "user's") +
-                        ", CONFIG.SYS " +
-                        which(boot / "CONFIG.SYS", tree.had_config ? user_config : "-", complete.config, "user's") +
-                        ", restart batch " +
-                        which(batch_dir / "AUTO_RUN.BAT", earlier_batch, complete.batch, "earlier");
+    std::string state =
+        "AUTOEXEC.BAT " + which(boot / "AUTOEXEC.BAT", user_autoexec, complete.autoexec, "user's") + ", CONFIG.SYS " +
+        which(boot / "CONFIG.SYS", tree.had_config ? user_config : "-", complete.config, "user's") +
+        ", restart batch " + which(batch_dir / "AUTO_RUN.BAT", earlier_batch, complete.batch, "earlier");
     if (present(boot / "VEMRO_A.TMP"))
         state += read_bytes(boot / "VEMRO_A.TMP") == user_autoexec ? ", VEMRO_A.TMP" : ", VEMRO_A.TMP wrong";
     if (present(boot / "VEMRO_C.TMP"))
@@ -306,9 +305,9 @@ TEST(SwitchKilled, EveryStateAKillLeavesBootsAndTheNextRunSwitches) {
         EXPECT_EQ(k.state.find("partly written"), std::string::npos) << label << " at " << k.kill_at;
         EXPECT_EQ(k.state.find("wrong"), std::string::npos) << label << " at " << k.kill_at;
         if (k.state.rfind("undone: ", 0) == 0) {
-            const std::string before = std::string("undone: AUTOEXEC.BAT user's, CONFIG.SYS ") +
-                                       (k.tree->had_config ? "user's" : "absent") + ", restart batch " +
-                                       (k.tree->files.count(k.tree->batch_dir + "/AUTO_RUN.BAT") ? "earlier" : "absent");
+            const std::string before =
+                std::string("undone: AUTOEXEC.BAT user's, CONFIG.SYS ") + (k.tree->had_config ? "user's" : "absent") +
+                ", restart batch " + (k.tree->files.count(k.tree->batch_dir + "/AUTO_RUN.BAT") ? "earlier" : "absent");
             EXPECT_EQ(k.state, before) << k.tree->name << " failing at " << k.fail_at;
         }
         by_state[label].push_back(&k);
@@ -342,8 +341,8 @@ TEST(SwitchKilled, EveryStateAKillLeavesBootsAndTheNextRunSwitches) {
         EXPECT_EQ(outcome[i], "") << boots[i]->tree->name << ": " << boots[i]->state << " (killed at "
                                   << boots[i]->kill_at << ", tree " << boots[i]->root << ")";
 
-    std::printf("[ kills ] %zu kills, %zu states (%zu without the temporaries), %zu booted in dosbox:\n",
-                killed.size(), by_state.size(), boot_states.size(), boots.size());
+    std::printf("[ kills ] %zu kills, %zu states (%zu without the temporaries), %zu booted in dosbox:\n", killed.size(),
+                by_state.size(), boot_states.size(), boots.size());
     for (const auto& [label, members] : by_state) std::printf("[ kills ] %4zu  %s\n", members.size(), label.c_str());
     if (!HasFailure())
         for (Killed& k : killed) fs::remove_all(k.root);

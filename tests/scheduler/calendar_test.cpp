@@ -25,11 +25,10 @@ struct Month {
 
 TEST(Calendar, PlacesEveryDayUnderItsWeekday) {
     const Month months[] = {
-        {on(1992, 12, 25), 2, 31, 22},
-        {on(1992, 11, 27), 0, 30, 22},  // starts on a Sunday: no leading blanks
-        {on(1992, 2, 10), 6, 29, 22},   // leap February
-        {on(1987, 2, 10), 0, 28, 21},   // 28 days from a Sunday: four weeks
-        {on(1992, 8, 31), 6, 31, 23},   // six weeks
+        {on(1992, 12, 25), 2, 31, 22}, {on(1992, 11, 27), 0, 30, 22},  // starts on a Sunday: no leading blanks
+        {on(1992, 2, 10), 6, 29, 22},                                  // leap February
+        {on(1987, 2, 10), 0, 28, 21},                                  // 28 days from a Sunday: four weeks
+        {on(1992, 8, 31), 6, 31, 23},                                  // six weeks
     };
     for (const Month& mo : months) {
         InProcessMachine m(25, mo.today);
@@ -37,7 +36,8 @@ TEST(Calendar, PlacesEveryDayUnderItsWeekday) {
         read_day_marks("", mo.today.year, mo.today.month);
         EXPECT_EQ(draw_calendar(mo.today.year, mo.today.month, mo.today.day, 3, 17), mo.days);
         const ScreenShot shot = m.screen();
-        const std::string where = std::to_string(mo.today.year) + "-" + std::to_string(mo.today.month) + "\n" + shot.dump();
+        const std::string where =
+            std::to_string(mo.today.year) + "-" + std::to_string(mo.today.month) + "\n" + shot.dump();
 
         EXPECT_EQ(shot.text(3, 17, 20), "日 月 火 水 木 金 土") << where;
         EXPECT_EQ(shot.attribute_at(3, 17), colour_attribute(31)) << where;
@@ -46,8 +46,8 @@ TEST(Calendar, PlacesEveryDayUnderItsWeekday) {
         for (int d = 1; d <= mo.days; ++d) {
             char cell[12];
             std::snprintf(cell, sizeof cell, "%2d", d);
-            EXPECT_EQ(shot.text(cell_column(mo.first_weekday, d), cell_row(mo.first_weekday, d), 2), cell)
-                << d << "\n" << where;
+            EXPECT_EQ(shot.text(cell_column(mo.first_weekday, d), cell_row(mo.first_weekday, d), 2), cell) << d << "\n"
+                                                                                                           << where;
         }
         EXPECT_EQ(cell_row(mo.first_weekday, mo.days), mo.last_row) << where;
         EXPECT_EQ(trimmed(shot.text(1, mo.last_row + 1, 26)), "") << where;

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "state/program_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "scheduler/schedule_files.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -97,9 +97,9 @@ TEST(ReadHolidays, CutsALongNameWithoutSplittingACharacter) {
 TEST(WriteScheduleFile, FebruaryOfALeapYearByteForByte) {
     const std::string file = new_file_for(at(1992, 2, 10), "02111建国記念の日\n");
     EXPECT_EQ(file, crlf("016 \n021 \n037 \n047 \n057 \n067 \n077 \n086 \n091 \n"
-                              "107 \n111 建国記念の日\n127 \n137 \n147 \n156 \n161 \n"
-                              "177 \n187 \n197 \n207 \n217 \n226 \n231 \n247 \n257 \n"
-                              "267 \n277 \n287 \n296 \n"));
+                         "107 \n111 建国記念の日\n127 \n137 \n147 \n156 \n161 \n"
+                         "177 \n187 \n197 \n207 \n217 \n226 \n231 \n247 \n257 \n"
+                         "267 \n277 \n287 \n296 \n"));
 }
 
 TEST(WriteScheduleFile, FebruaryLengthFollowsTheGregorianRule) {
@@ -115,13 +115,13 @@ TEST(WriteScheduleFile, HolidayRules) {
     // December 1992: the 1st is a Tuesday, the 6th a Sunday, the 5th a Saturday.
     const std::string file = new_file_for(at(1992, 12, 5),
                                           "12231A\n"
-                                          "12233B\n"   // later colour wins, first name stays
+                                          "12233B\n"  // later colour wins, first name stays
                                           "12251C\n"
-                                          "12325X\n"   // no 32nd
-                                          "00055Y\n"   // month 0
-                                          "13055Z\n"   // month 13
-                                          "1206 W\n"   // blank colour: the weekday's colour stays
-                                          "1207\n");   // short line: the weekday's colour, no text
+                                          "12325X\n"  // no 32nd
+                                          "00055Y\n"  // month 0
+                                          "13055Z\n"  // month 13
+                                          "1206 W\n"  // blank colour: the weekday's colour stays
+                                          "1207\n");  // short line: the weekday's colour, no text
     EXPECT_EQ(line_count(file), 31);
     EXPECT_EQ(line_of(file, 1), "017 \r\n");
     EXPECT_EQ(line_of(file, 5), "056 \r\n");
@@ -180,7 +180,10 @@ TEST(WriteScheduleFile, NoMoreReadableThanTheHolidayFileOfItsDataDirectory) {
 }
 
 TEST(FirstWeekdayOfMonth, StepsBackFromToday) {
-    struct Case { DosDateTime today; int weekday; } cases[] = {
+    struct Case {
+        DosDateTime today;
+        int weekday;
+    } cases[] = {
         {at(1992, 12, 25), 2}, {at(1992, 11, 1), 0}, {at(1992, 2, 29), 6}, {at(1987, 2, 28), 0}, {at(1993, 1, 1), 5},
     };
     for (const Case& c : cases) {
@@ -191,11 +194,12 @@ TEST(FirstWeekdayOfMonth, StepsBackFromToday) {
 
 TEST(ReadDayMarks, GoesByLinePositionAndKeepsDefaultsForMissingColumns) {
     InProcessMachine m(25, at(1992, 12, 5));
-    std::string lines = "051*five\n"   // day field 05, but line 1: day 1
-                        "02  \n"       // blank colour: code 14; blank mark
-                        "036\n"        // ends before column 4: no mark
-                        "04\n"         // ends before column 3: default colour
-                        "057#\n";
+    std::string lines =
+        "051*five\n"  // day field 05, but line 1: day 1
+        "02  \n"      // blank colour: code 14; blank mark
+        "036\n"       // ends before column 4: no mark
+        "04\n"        // ends before column 3: default colour
+        "057#\n";
     for (int d = 6; d <= 33; ++d) lines += "999+\n";
     m.write_file("A:\\VEMS1992.12", crlf(lines));
     EXPECT_EQ(read_day_marks("", 1992, 12), 0);

@@ -19,8 +19,11 @@ void displayed(int year, int month, int first_day, int days) {
 }  // namespace
 
 TEST(ScheduleTool, AnswersToTheQuestionForTheFollowingMonth) {
-    struct Case { std::uint16_t answer; bool yes; } cases[] = {
-        {keys::enter, true}, {keys::ch('\n'), true}, {keys::ch(' '), true}, {keys::ch('y'), true},
+    struct Case {
+        std::uint16_t answer;
+        bool yes;
+    } cases[] = {
+        {keys::enter, true},   {keys::ch('\n'), true}, {keys::ch(' '), true}, {keys::ch('y'), true},
         {keys::ch('Y'), true}, {keys::ch('n'), false}, {keys::escape, false}, {keys::ch('x'), false},
     };
     for (const Case& c : cases) {

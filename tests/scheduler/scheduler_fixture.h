@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/bounded_text.h"
-#include "state/program_state.h"
 #include "platform/dos_clock.h"
+#include "state/program_state.h"
 #include "support/test_machine.h"
 
 inline DosDateTime on(int year, int month, int day) { return DosDateTime{year, month, day, 0, 10, 0, 0, 0}; }

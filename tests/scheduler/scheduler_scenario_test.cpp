@@ -111,7 +111,8 @@ TEST(MidnightRefresh, RunsOnceInModeTwo) {
     Scenario s = menu_in_mode_two(DosDateTime{1992, 12, 5, 6, 23, 59, 30, 0});
     s.poll_ms = 1000;
     s.time_budget_ms = 26LL * 3600 * 1000;
-    s.script = {snap("before"), wait_ms(60 * 1000), snap("midnight"), wait_ms(24LL * 3600 * 1000), snap("next midnight")};
+    s.script = {snap("before"), wait_ms(60 * 1000), snap("midnight"), wait_ms(24LL * 3600 * 1000),
+                snap("next midnight")};
     const RunResult r = run_scenario(s);
     ASSERT_FALSE(r.crashed) << r.signal;
     ASSERT_EQ(r.snapshots.size(), 3u);

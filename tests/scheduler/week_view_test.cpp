@@ -43,7 +43,8 @@ TEST(WeekView, SevenDaysWithinTheMonthReadNoOtherFile) {
     show_scheduler("");
     const ScreenShot shot = m.screen();
 
-    const char* rows[7] = {"25(金) クリスマス", "26(土) boxing", "27(日) sunday", "28(月)", "29(火)", "30(水)", "31(木)"};
+    const char* rows[7] = {
+        "25(金) クリスマス", "26(土) boxing", "27(日) sunday", "28(月)", "29(火)", "30(水)", "31(木)"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(week_row(shot, i), rows[i]) << shot.dump();
     EXPECT_EQ(shot.attribute_at(27, 17), colour_attribute(37));
     EXPECT_EQ(shot.attribute_at(27, 18), colour_attribute(37));  // blank colour column: the default
@@ -87,7 +88,8 @@ TEST(WeekView, ThirtyFirstOfDecemberReadsTheFollowingYearsFile) {
     show_scheduler("");
     const ScreenShot shot = m.screen();
 
-    const char* rows[7] = {"31(木)", "- 1月-", " 1(金) 元日", " 2(土) two", " 3(日) three", " 4(月) four", " 5(火) five"};
+    const char* rows[7] = {"31(木)",       "- 1月-",      " 1(金) 元日", " 2(土) two",
+                           " 3(日) three", " 4(月) four", " 5(火) five"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(week_row(shot, i), rows[i]) << shot.dump();
     EXPECT_EQ(shot.attribute_at(27, 23), colour_attribute(31));
     EXPECT_EQ(m.read_file("A:\\VEMS1993.1"), january);

@@ -81,8 +81,10 @@ void remove_tree(const std::string& path) {
             if (name == "." || name == "..") continue;
             const std::string child = path + "/" + name;
             struct stat st;
-            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(child);
-            else ::unlink(child.c_str());
+            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                ::unlink(child.c_str());
         }
         ::closedir(dir);
     }

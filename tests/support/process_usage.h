@@ -3,10 +3,10 @@
 #pragma once
 
 struct Usage {
-    int open_files = 0;     // open file descriptors
-    long rss_kb = 0;        // resident set size
-    long peak_rss_kb = 0;   // its high-water mark
-    long heap_bytes = 0;    // bytes allocated and not freed (0 where not known)
+    int open_files = 0;    // open file descriptors
+    long rss_kb = 0;       // resident set size
+    long peak_rss_kb = 0;  // its high-water mark
+    long heap_bytes = 0;   // bytes allocated and not freed (0 where not known)
 };
 
 // Heap bytes in use by the process; 0 where the allocator does not say

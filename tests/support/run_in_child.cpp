@@ -86,8 +86,10 @@ constexpr const char* child_flag = "--vemro-scenario-child";
     }
     ::setenv("VEMRO_DRIVES", map.c_str(), 1);
     ::unsetenv("VEMRO_SHIFT");
-    if (!scenario.program_path.empty()) ::setenv("VEMRO_PROGRAM", scenario.program_path.c_str(), 1);
-    else ::unsetenv("VEMRO_PROGRAM");
+    if (!scenario.program_path.empty())
+        ::setenv("VEMRO_PROGRAM", scenario.program_path.c_str(), 1);
+    else
+        ::unsetenv("VEMRO_PROGRAM");
     for (const auto& [name, value] : scenario.environment) ::setenv(name.c_str(), value.c_str(), 1);
 
     ChildReport report;
@@ -178,8 +180,8 @@ RunResult run_scenario(const Scenario& scenario) {
             // A fresh image of the test binary: no program state left over
             // from tests that ran in this process before.
             const std::string fd = std::to_string(fds[1]);
-            char* argv[] = {const_cast<char*>("vemro-scenario"), const_cast<char*>(child_flag),
-                            result.root.data(), const_cast<char*>(fd.c_str()), nullptr};
+            char* argv[] = {const_cast<char*>("vemro-scenario"), const_cast<char*>(child_flag), result.root.data(),
+                            const_cast<char*>(fd.c_str()), nullptr};
             ::execv("/proc/self/exe", argv);
             ::_exit(127);
         }
@@ -189,8 +191,7 @@ RunResult run_scenario(const Scenario& scenario) {
     const std::string bytes = read_all(fds[0]);
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFSIGNALED(status) || bytes.empty()) {
         result.crashed = true;
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -28,39 +28,39 @@ struct Scenario {
     std::vector<ScriptStep> script;
     int rows = 25;
     bool shift_at_start = false;
-    bool run_commands = true;          // really run command lines (through /bin/sh)
+    bool run_commands = true;                        // really run command lines (through /bin/sh)
     std::map<std::string, std::string> environment;  // extra variables for the run
-    std::int64_t poll_ms = 10;         // virtual time one idle poll takes
+    std::int64_t poll_ms = 10;                       // virtual time one idle poll takes
     std::int64_t time_budget_ms = 10LL * 60 * 1000;  // virtual time until the run is cut
-    std::int64_t output_budget = 4'000'000;         // bytes written to the screen until cut
-    FileFaults faults;                 // fault injection in the drive layer
-    std::vector<char> read_only_drives;  // write-protected drives
-    bool trace_file_operations = false;  // fill RunResult::file_trace
+    std::int64_t output_budget = 4'000'000;          // bytes written to the screen until cut
+    FileFaults faults;                               // fault injection in the drive layer
+    std::vector<char> read_only_drives;              // write-protected drives
+    bool trace_file_operations = false;              // fill RunResult::file_trace
 };
 
 // What the child that ran the program sends back.
 struct ChildReport {
     ProgramEnd end;
-    ScreenShot screen;                           // at the end
+    ScreenShot screen;  // at the end
     std::map<std::string, ScreenShot> snapshots;
-    std::string standard_error;                  // everything written to standard error
-    std::string host_notes;                      // the English lines for the host after it
-    std::vector<std::string> ran;                // command lines run, as given
+    std::string standard_error;    // everything written to standard error
+    std::string host_notes;        // the English lines for the host after it
+    std::vector<std::string> ran;  // command lines run, as given
     std::uint64_t bells = 0;
     std::uint64_t clicks = 0;
-    std::int64_t elapsed_ms = 0;                 // virtual time used
-    long file_operations = 0;                    // counted by the fault-injection hook
-    std::vector<std::string> file_trace;         // with trace_file_operations: "operation path", in order
-    std::map<std::string, Usage> usage;          // at the measure steps
+    std::int64_t elapsed_ms = 0;          // virtual time used
+    long file_operations = 0;             // counted by the fault-injection hook
+    std::vector<std::string> file_trace;  // with trace_file_operations: "operation path", in order
+    std::map<std::string, Usage> usage;   // at the measure steps
     Usage usage_at_end;
 };
 
 // The child's report and what the parent that made the tree and waited for
 // the child knows itself.
 struct RunResult : ChildReport {
-    bool crashed = false;                        // the child died by a signal or reported nothing
+    bool crashed = false;  // the child died by a signal or reported nothing
     int signal = 0;
-    std::string root;                            // the temporary tree (drive X in root/x)
+    std::string root;  // the temporary tree (drive X in root/x)
     std::shared_ptr<TemporaryTree> tree;
 
     // Files afterwards, by MS-DOS path on the mapped drives.

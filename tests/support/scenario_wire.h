@@ -65,12 +65,16 @@ struct AnyMember {
     template <typename T> operator T() const;
 };
 template <typename S, typename... Taken> consteval std::size_t member_count() {
-    if constexpr (requires { S{Taken{}..., AnyMember{}}; }) return member_count<S, Taken..., AnyMember>();
-    else return sizeof...(Taken);
+    if constexpr (requires { S{Taken{}..., AnyMember{}}; })
+        return member_count<S, Taken..., AnyMember>();
+    else
+        return sizeof...(Taken);
 }
 
 template <typename T>
-concept Described = requires(T& value) { fields(value); };
+concept Described = requires(T& value) {
+    fields(value);
+};
 
 // The list of a struct, checked to name every member it does not leave out.
 template <Described S> auto checked_fields(S& s) {

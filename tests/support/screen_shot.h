@@ -16,8 +16,8 @@ struct ScreenShot {
     bool function_key_line_shown = true;
     std::uint16_t attribute = 15;
 
-    std::string row(int row) const;                   // Shift-JIS bytes of a row (1-based)
+    std::string row(int row) const;                          // Shift-JIS bytes of a row (1-based)
     std::string text(int column, int row, int width) const;  // bytes of cells column..column+width-1
     std::uint16_t attribute_at(int column, int row) const;
-    std::string dump() const;                         // all rows, UTF-8, for failure messages
+    std::string dump() const;  // all rows, UTF-8, for failure messages
 };

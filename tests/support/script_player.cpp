@@ -19,12 +19,8 @@ void deliver_due_steps() {
     while (p.next < p.steps.size() && p.release_ms <= p.now_ms) {
         const ScriptStep& step = p.steps[p.next++];
         switch (step.kind) {
-            case ScriptStep::key:
-                push_key(KeyEvent{step.value, step.shift_held || p.shift});
-                break;
-            case ScriptStep::wait:
-                p.release_ms += step.ms;
-                break;
+            case ScriptStep::key: push_key(KeyEvent{step.value, step.shift_held || p.shift}); break;
+            case ScriptStep::wait: p.release_ms += step.ms; break;
             case ScriptStep::snapshot:
                 if (p.on_snapshot) p.on_snapshot(step.name);
                 break;
@@ -35,9 +31,7 @@ void deliver_due_steps() {
                 p.shift = step.value != 0;
                 machine.shift_now = p.shift;
                 break;
-            case ScriptStep::resize:
-                machine.terminal_rows = step.value;
-                break;
+            case ScriptStep::resize: machine.terminal_rows = step.value; break;
         }
     }
 }

@@ -13,9 +13,9 @@
 struct ScriptPlayer {
     std::vector<ScriptStep> steps;
     std::size_t next = 0;
-    std::int64_t now_ms = 0;       // the virtual clock
+    std::int64_t now_ms = 0;  // the virtual clock
     std::int64_t start_ms = 0;
-    std::int64_t release_ms = 0;   // when the next step becomes due
+    std::int64_t release_ms = 0;  // when the next step becomes due
     std::int64_t time_budget_ms = 0;
     std::int64_t output_budget = 0;
     std::int64_t output_bytes = 0;

@@ -8,8 +8,8 @@
 
 // Key values as the keyboard gives them (scan << 8 | character).
 namespace keys {
-std::uint16_t ch(char c);        // an ordinary character key
-std::uint16_t f(int n);          // f1 to f10
+std::uint16_t ch(char c);  // an ordinary character key
+std::uint16_t f(int n);    // f1 to f10
 extern const std::uint16_t ins, help, up, down, left, right, enter, escape, tab, backspace;
 }  // namespace keys
 
@@ -27,6 +27,6 @@ ScriptStep press(char c);
 ScriptStep press_shifted(char c);
 ScriptStep wait_ms(std::int64_t ms);
 ScriptStep snap(const std::string& name);
-ScriptStep measure(const std::string& name);  // records the run's Usage under this name
-ScriptStep resize_terminal(int rows);         // the terminal now offers this many rows
+ScriptStep measure(const std::string& name);                 // records the run's Usage under this name
+ScriptStep resize_terminal(int rows);                        // the terminal now offers this many rows
 std::vector<ScriptStep> type_text(const std::string& text);  // one press per character

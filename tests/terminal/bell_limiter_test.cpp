@@ -11,16 +11,12 @@ TEST(BellLimiter, RingsAtMostEvery200MsByTable) {
         bool rings;
         std::int64_t due_ms;
     } steps[] = {
-        {0, 3, false, -1},       // written before the start: never rings
-        {1000, 4, true, -1},     // the first rings at once
-        {1050, 5, false, 1200},  // too soon: waits
-        {1199, 7, false, 1200},
-        {1200, 7, true, -1},     // the three waiting ring once
-        {1300, 8, false, 1400},
-        {1400, 8, true, -1},
-        {1400, 9, false, 1600},
-        {5000, 9, true, -1},
-        {5001, 9, false, -1},    // nothing new
+        {0, 3, false, -1},                            // written before the start: never rings
+        {1000, 4, true, -1},                          // the first rings at once
+        {1050, 5, false, 1200},                       // too soon: waits
+        {1199, 7, false, 1200}, {1200, 7, true, -1},  // the three waiting ring once
+        {1300, 8, false, 1400}, {1400, 8, true, -1},  {1400, 9, false, 1600},
+        {5000, 9, true, -1},    {5001, 9, false, -1},  // nothing new
     };
     BellLimiter limiter;
     bell_limiter_start(limiter, 3);

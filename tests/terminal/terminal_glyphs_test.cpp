@@ -9,11 +9,10 @@ TEST(TerminalGlyphs, CellCodesShowTheirCharacters) {
         std::uint16_t code;
         char32_t glyph;
     } cases[] = {
-        {'A', U'A'},     {' ', U' '},      {0xB1, U'ｱ'},    {0x82A0, U'あ'}, {0x8341, U'ア'},
-        {0x8260, U'Ａ'}, {0x8B4E, U'起'}, {0x93FA, U'日'}, {0x8140, U'　'},
-        {0x8643, U'─'},  {0x8644, U'─'},  {0x8646, U'│'},  {0x8652, U'┌'},  {0x8656, U'┐'},
-        {0x865A, U'└'},  {0x865E, U'┘'},  {0x8540, U'!'},  {0x8560, U'A'},  {0x859E, U'~'},
-        {0x0001, U'?'},  {0x82FF, U'？'},  // no character: narrow and wide stand-ins
+        {'A', U'A'},     {' ', U' '},     {0xB1, U'ｱ'},    {0x82A0, U'あ'}, {0x8341, U'ア'}, {0x8260, U'Ａ'},
+        {0x8B4E, U'起'}, {0x93FA, U'日'}, {0x8140, U'　'}, {0x8643, U'─'},  {0x8644, U'─'},  {0x8646, U'│'},
+        {0x8652, U'┌'},  {0x8656, U'┐'},  {0x865A, U'└'},  {0x865E, U'┘'},  {0x8540, U'!'},  {0x8560, U'A'},
+        {0x859E, U'~'},  {0x0001, U'?'},  {0x82FF, U'？'},  // no character: narrow and wide stand-ins
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<std::uint32_t>(terminal_glyph(c.code)), static_cast<std::uint32_t>(c.glyph))

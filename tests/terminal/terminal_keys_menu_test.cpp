@@ -9,19 +9,19 @@
 
 #include "console/screen_toolkit.h"
 #include "control/program_defaults.h"
-#include "state/program_state.h"
 #include "menu/menu_loop.h"
-#include "terminal/terminal_keys.h"
+#include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
+#include "terminal/terminal_keys.h"
 
 namespace {
 
 // Random bytes, mixed with pieces of escape sequences and UTF-8 so that
 // unfinished and broken sequences come up often.
 std::string random_host_bytes(std::mt19937& random) {
-    static const char* const pieces[] = {"\x1b", "\x1b[", "\x1bO", "\x1b[[", "\x1b[1;5", "\x1b[2", "~", "\x00",
-                                         "\xe3\x81", "\xc3", "\x1a", "\x03", "3", "\r"};
+    static const char* const pieces[] = {"\x1b", "\x1b[",    "\x1bO", "\x1b[[", "\x1b[1;5", "\x1b[2", "~",
+                                         "\x00", "\xe3\x81", "\xc3",  "\x1a",   "\x03",     "3",      "\r"};
     std::string bytes;
     const int tokens = std::uniform_int_distribution<int>(0, 40)(random);
     for (int t = 0; t < tokens; ++t) {

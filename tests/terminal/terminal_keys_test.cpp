@@ -40,13 +40,27 @@ TEST(TerminalKeys, HostBytesGiveThePc98KeyValues) {
         {"Esc alone, once the delay ran out", "\x1b", {{esc, false}}},
         {"ESC then a letter: ESC, then the letter", "\x1bP", {{esc, false}, {'P', false}}},
         {"ESC then lower case", "\x1bw", {{esc, false}, {'w', false}}},
-        {"ESC then a digit: the digit with SHIFT", "\x1b" "3", {{'3', true}}},
-        {"ESC then 0", "\x1b" "0", {{'0', true}}},
+        {"ESC then a digit: the digit with SHIFT",
+         "\x1b"
+         "3",
+         {{'3', true}}},
+        {"ESC then 0",
+         "\x1b"
+         "0",
+         {{'0', true}}},
         {"ESC ESC", "\x1b\x1b", {{esc, false}, {esc, false}}},
         {"ESC then Enter", "\x1b\r", {{esc, false}, {enter, false}}},
         {"ESC then a cursor key", "\x1b\x1b[A", {{esc, false}, {up, false}}},
-        {"typed fast: WRO ESC PASS", "WRO\x1bPASS", {{'W', false}, {'R', false}, {'O', false}, {esc, false},
-                                                    {'P', false}, {'A', false}, {'S', false}, {'S', false}}},
+        {"typed fast: WRO ESC PASS",
+         "WRO\x1bPASS",
+         {{'W', false},
+          {'R', false},
+          {'O', false},
+          {esc, false},
+          {'P', false},
+          {'A', false},
+          {'S', false},
+          {'S', false}}},
         {"ESC [ cut off: ESC, then [", "\x1b[", {{esc, false}, {'[', false}}},
         {"Ctrl-H", "\x08", {{backspace, false}}},
         {"DEL byte as backspace", "\x7f", {{backspace, false}}},
@@ -56,22 +70,30 @@ TEST(TerminalKeys, HostBytesGiveThePc98KeyValues) {
         {"up, normal and application mode", "\x1b[A\x1bOA", {{up, false}, {up, false}}},
         {"down, right, left", "\x1b[B\x1b[C\x1b[D", {{down, false}, {right, false}, {left, false}}},
         {"Ctrl-right: the modifier is ignored", "\x1b[1;5C", {{right, false}}},
-        {"F1-F4 application mode", "\x1bOP\x1bOQ\x1bOR\x1bOS", {{f(1), false}, {f(2), false}, {f(3), false}, {f(4), false}}},
+        {"F1-F4 application mode",
+         "\x1bOP\x1bOQ\x1bOR\x1bOS",
+         {{f(1), false}, {f(2), false}, {f(3), false}, {f(4), false}}},
         {"F1 numbered", "\x1b[11~", {{f(1), false}}},
-        {"F5-F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+        {"F5-F10",
+         "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
          {{f(5), false}, {f(6), false}, {f(7), false}, {f(8), false}, {f(9), false}, {f(10), false}}},
         {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {{f(1), false}, {f(5), false}}},
         {"Insert", "\x1b[2~", {{ins, false}}},
         {"Delete", "\x1b[3~", {{del, false}}},
         {"F12 is HELP", "\x1b[24~", {{help, false}}},
-        {"End is HELP, all its forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {{help, false}, {help, false}, {help, false}, {help, false}}},
+        {"End is HELP, all its forms",
+         "\x1b[F\x1bOF\x1b[4~\x1b[8~",
+         {{help, false}, {help, false}, {help, false}, {help, false}}},
         {"keypad Enter and digits", "\x1bOM\x1bOp\x1bOy", {{enter, false}, {'0', false}, {'9', false}}},
         {"Home, Page Up, F11 are no keys", "\x1b[H\x1b[1~\x1b[5~\x1b[23~", {}},
         {"an unknown sequence is dropped whole", "\x1b[99;3Xq", {{'q', false}}},
         {"a sequence broken off by a control byte", "\x1b[1\x01", {{1, false}}},
         {"ESC O broken off by ESC", "\x1bO\x1b", {{esc, false}}},
         {"ESC [ [ broken off by Enter", "\x1b[[\r", {{enter, false}}},
-        {"UTF-8 text is no key", "\xe3\x81\x82" "a\xc3\xa9", {{'a', false}}},
+        {"UTF-8 text is no key",
+         "\xe3\x81\x82"
+         "a\xc3\xa9",
+         {{'a', false}}},
         {"a stray continuation byte", "\x80z", {{'z', false}}},
         {"letters and digits", "bQ7~ ", {{'b', false}, {'Q', false}, {'7', false}, {'~', false}, {' ', false}}},
     };
@@ -83,7 +105,8 @@ TEST(TerminalKeys, HostBytesGiveThePc98KeyValues) {
 TEST(TerminalKeys, EveryOtherControlCharacterIsItsCharacterCode) {
     for (int c = 1; c < 0x20; ++c) {
         if (c == 8 || c == 9 || c == 10 || c == 13 || c == 27) continue;
-        EXPECT_EQ(decode_all(std::string(1, static_cast<char>(c))), (Keys{{static_cast<std::uint16_t>(c), false}})) << c;
+        EXPECT_EQ(decode_all(std::string(1, static_cast<char>(c))), (Keys{{static_cast<std::uint16_t>(c), false}}))
+            << c;
     }
 }
 
@@ -99,7 +122,11 @@ TEST(TerminalKeys, ASequenceSplitBetweenReadsIsOneKey) {
         {"ESC [ 1 | 5 ~", {"\x1b[1", "5~"}, {{f(5), false}}},
         {"ESC | 2", {"\x1b", "2"}, {{'2', true}}},
         {"ESC | x", {"\x1b", "x"}, {{esc, false}, {'x', false}}},
-        {"UTF-8 | rest", {"\xe3", "\x81\x82" "c"}, {{'c', false}}},
+        {"UTF-8 | rest",
+         {"\xe3",
+          "\x81\x82"
+          "c"},
+         {{'c', false}}},
     };
     for (const auto& c : cases) {
         KeyDecoder decoder;

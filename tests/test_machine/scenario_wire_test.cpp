@@ -25,7 +25,8 @@ void collect_defaults(const T& value, const T& plain, const std::string& at, std
         const std::string prefix = at.empty() ? "" : at + ".";
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (collect_defaults(std::get<I>(mine), std::get<I>(theirs), prefix + std::to_string(I), found), ...);
-        }(std::make_index_sequence<std::tuple_size_v<decltype(mine)>>{});
+        }
+        (std::make_index_sequence<std::tuple_size_v<decltype(mine)>>{});
     } else {
         if (value == plain) found.push_back(at);
         if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {

@@ -1,6 +1,6 @@
 // The editor launch: template expansion and the command for 995 and 996.
-#include "control/program_defaults.h"
 #include "tools/editor_launch.h"
+#include "control/program_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The help viewer: pages, keys, and no help file.
-#include "control/program_defaults.h"
 #include "tools/help_viewer.h"
+#include "control/program_defaults.h"
 
 #include <gtest/gtest.h>
 

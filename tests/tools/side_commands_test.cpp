@@ -26,8 +26,7 @@ struct MenuRun {
     std::map<std::string, ScreenShot> shots;
 };
 
-MenuRun run_menu_in_process(InProcessMachine& m, const std::string& definitions,
-                            const std::vector<ScriptStep>& keys) {
+MenuRun run_menu_in_process(InProcessMachine& m, const std::string& definitions, const std::vector<ScriptStep>& keys) {
     MenuRun run;
     m.write_file("A:\\VEMRO.DAT", crlf(definitions));
     machine.run_commands = true;
@@ -53,9 +52,12 @@ TEST(SideCommands, ShellShowsHowToComeBackAndTheMenuReturns) {
     const char* shell = std::getenv("SHELL");
     const std::string saved_shell = shell ? shell : "";
     ::setenv("SHELL", "/bin/true", 1);
-    const MenuRun run = run_menu_in_process(m, menu_file, {press('*'), wait_ms(60'000), snap("menu"), press(keys::f(10))});
-    if (shell) ::setenv("SHELL", saved_shell.c_str(), 1);
-    else ::unsetenv("SHELL");
+    const MenuRun run =
+        run_menu_in_process(m, menu_file, {press('*'), wait_ms(60'000), snap("menu"), press(keys::f(10))});
+    if (shell)
+        ::setenv("SHELL", saved_shell.c_str(), 1);
+    else
+        ::unsetenv("SHELL");
 
     EXPECT_EQ(run.end.how, EndKind::exit);
     ASSERT_EQ(machine.ran, std::vector<std::string>{"command"});
@@ -75,8 +77,8 @@ TEST(SideCommands, ShellShowsHowToComeBackAndTheMenuReturns) {
 TEST(SideCommands, FunctionKeyRunsTheCommandOnAClearedScreenAndAFailureLeavesTheMenuWorking) {
     InProcessMachine m;
     const MenuRun run = run_menu_in_process(
-        m, menu_file, {press(keys::f(5)), wait_ms(60'000), snap("menu"), press(keys::f(5)), wait_ms(60'000),
-                       press(keys::f(10))});
+        m, menu_file,
+        {press(keys::f(5)), wait_ms(60'000), snap("menu"), press(keys::f(5)), wait_ms(60'000), press(keys::f(10))});
     EXPECT_EQ(run.end.how, EndKind::exit);
     EXPECT_EQ(run.end.status, 1);
     ASSERT_EQ(machine.ran, (std::vector<std::string>{"exit 3", "exit 3"}));

@@ -38,13 +38,18 @@ TEST(ToolsScenario, EditorLinesAndFiles) {
     };
     const Case cases[] = {
         {"995 opens the option block at its first line", "", {press('^')}, {"ED +1 A:\\VEMRO.DAT"}},
-        {"995 is the same whichever slot is highlighted", "comment\n", {press(keys::right), press(keys::f(6))},
+        {"995 is the same whichever slot is highlighted",
+         "comment\n",
+         {press(keys::right), press(keys::f(6))},
          {"ED +2 A:\\VEMRO.DAT"}},
-        {"996 opens the highlighted configurations", "",
+        {"996 opens the highlighted configurations",
+         "",
          {press('\\'), wait_ms(60'000), press(keys::right), press(keys::f(7))},
          {"ED +5 VEMRO.DAT", "ED +6 VEMRO.DAT"}},
-        {"996 on an empty slot opens the end of the file", "",
-         {press(keys::right), press(keys::right), press(keys::right), press('\\')}, {"ED +7 VEMRO.DAT"}},
+        {"996 on an empty slot opens the end of the file",
+         "",
+         {press(keys::right), press(keys::right), press(keys::right), press('\\')},
+         {"ED +7 VEMRO.DAT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +65,8 @@ TEST(ToolsScenario, EditorLinesAndFiles) {
 // A stand-in editor that records its line argument, the file it was given
 // and that file's text at that line, as an editor opening it would show.
 const char* const recording_editor =
-    "printf '%s|%s|%s\\n' \"$1\" \"$2\" \"$(sed -n \"${1#+}p\" \"$2\" | tr -d '\\r')\" >> \"$(dirname \"$0\")/EDITED.TXT\"\n";
+    "printf '%s|%s|%s\\n' \"$1\" \"$2\" \"$(sed -n \"${1#+}p\" \"$2\" | tr -d '\\r')\" >> \"$(dirname "
+    "\"$0\")/EDITED.TXT\"\n";
 
 TEST(ToolsScenario, EditorOpensTheExistingFileAtItsLineWhateverTheDataDirectory) {
     const std::string options = crlf("^DEF_START\n/T 0\n^DEF_END\n");
@@ -70,16 +76,26 @@ TEST(ToolsScenario, EditorOpensTheExistingFileAtItsLineWhateverTheDataDirectory)
         std::vector<std::string> args;
         std::string definition_file;  // as the host names it
         std::vector<ScriptStep> keys;
-        std::string expected;         // line|file|text, the file by its MS-DOS path
+        std::string expected;  // line|file|text, the file by its MS-DOS path
     } cases[] = {
         {"D= empty", {}, "A:\\VEMRO.DAT", {press(keys::right), press('\\')}, "+3|A:\\VEMRO.DAT|*Second"},
         {"D= empty, a lower-case host file", {}, "A:\\vemro.dat", {press('\\')}, "+2|A:\\vemro.dat|*Open"},
-        {"D=DATA\\", {"/D=DATA\\"}, "A:\\Data\\vemro.dat", {press(keys::right), press(keys::f(7))},
+        {"D=DATA\\",
+         {"/D=DATA\\"},
+         "A:\\Data\\vemro.dat",
+         {press(keys::right), press(keys::f(7))},
          "+3|A:\\Data\\vemro.dat|*Second"},
         {"D=A:", {"/D=A:"}, "A:\\Vemro.Dat", {press('\\')}, "+2|A:\\Vemro.Dat|*Open"},
-        {"D=A:\\DATA\\", {"/D=A:\\DATA\\"}, "A:\\data\\VEMRO.DAT", {press(keys::right), press('\\')},
+        {"D=A:\\DATA\\",
+         {"/D=A:\\DATA\\"},
+         "A:\\data\\VEMRO.DAT",
+         {press(keys::right), press('\\')},
          "+3|A:\\data\\VEMRO.DAT|*Second"},
-        {"the option block of a relative ^DEF_FILE=", {}, "A:\\VEMRO.DAT", {press('^')}, "+2|A:\\conf\\opt.dat|^DEF_START"},
+        {"the option block of a relative ^DEF_FILE=",
+         {},
+         "A:\\VEMRO.DAT",
+         {press('^')},
+         "+2|A:\\conf\\opt.dat|^DEF_START"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,8 +133,8 @@ TEST(ToolsScenario, OptionBlockInTheFileNamedByDefFile) {
 TEST(ToolsScenario, HelpKeyPagesThroughTheHelpFileAndRedraws) {
     Scenario s = scenario();
     s.files["A:\\VEMRO.HLP"] = crlf("first page\n^P\nsecond page\n");
-    s.script = {press(keys::help), wait_ms(60'000), snap("first"), press(' '), wait_ms(60'000), snap("second"),
-                press(' '), wait_ms(60'000), snap("menu"), press(keys::f(10))};
+    s.script = {press(keys::help), wait_ms(60'000), snap("first"),   press(' '),   wait_ms(60'000),
+                snap("second"),    press(' '),      wait_ms(60'000), snap("menu"), press(keys::f(10))};
     const RunResult r = run_scenario(s);
     ASSERT_FALSE(r.crashed);
     EXPECT_EQ(r.snapshots.at("first").row(1).rfind("first page", 0), 0u) << r.snapshots.at("first").dump();
@@ -128,8 +144,7 @@ TEST(ToolsScenario, HelpKeyPagesThroughTheHelpFileAndRedraws) {
 
 TEST(ToolsScenario, HelpKeyWithoutHelpFileLeavesTheMenuScreen) {
     Scenario s = scenario();
-    s.script = {wait_ms(60'000), snap("before"), press(keys::help), wait_ms(60'000), snap("after"),
-                press(keys::f(10))};
+    s.script = {wait_ms(60'000), snap("before"), press(keys::help), wait_ms(60'000), snap("after"), press(keys::f(10))};
     const RunResult r = run_scenario(s);
     ASSERT_FALSE(r.crashed);
     const ScreenShot& before = r.snapshots.at("before");
