@@ -16,6 +16,7 @@
 #include <ncursesw/curses.h>
 
 #include "common/bounded_text.h"
+#include "common/write_all.h"
 #include "terminal/terminal_draw.h"
 #include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_keys.h"
@@ -331,13 +332,6 @@ void terminal_suspend() {
 void terminal_end(const ProgramEnd& end) {
     give_terminal_away();
     const std::string text = terminal_text_utf8(machine.standard_error_record) + machine.host_notes;
-    const char* bytes = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = write(STDERR_FILENO, bytes, left);
-        if (written <= 0) break;  // nothing more can be done on the way out
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    write_all(STDERR_FILENO, text.data(), text.size());  // a failure cannot be told on the way out
     std::exit(end.status);
 }

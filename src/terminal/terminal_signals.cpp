@@ -7,6 +7,7 @@
 #include <ncursesw/curses.h>
 
 #include "common/bounded_text.h"
+#include "common/write_all.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ void append_capability(const char* name, const char* fallback) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) value = fallback;
     append_text(reset_sequence, value);
-}
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
 }
 
 void on_ending_signal(int signal_number) {
