@@ -57,6 +57,14 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
     if (child < 0) return run;
     if (child == 0) {
         execve(argv[0], argv.data(), envp.data());
+        // Says why on the terminal (the run's output) with calls safe after a
+        // fork in a threaded process.
+        char why[] = "execve failed: errno 000\n";
+        const int code = errno % 1000;
+        why[21] = static_cast<char>('0' + code / 100);
+        why[22] = static_cast<char>('0' + code / 10 % 10);
+        why[23] = static_cast<char>('0' + code % 10);
+        if (write(STDERR_FILENO, why, sizeof why - 1) < 0) _exit(127);
         _exit(127);
     }
     bool sent = false;

@@ -252,7 +252,9 @@ std::string boot_and_run_again(const Killed& k) {
         if (present_any_case(boot, "CHOSEN.TXT")) faults += " the configuration ran;";
     }
     const BinaryRun again = run_switch(tree, k.root, 0);
-    if (again.status != 0) faults += " the next run ended with " + std::to_string(again.status) + ";";
+    if (again.status != 0)
+        faults += " the next run ended with " + std::to_string(again.status) + " (" +
+                  again.output.substr(again.output.size() - std::min<std::size_t>(again.output.size(), 200)) + ");";
     const Complete& c = *k.complete;
     if (read_bytes(boot / "AUTOEXEC.BAT") != c.autoexec || read_bytes(boot / "CONFIG.SYS") != c.config ||
         read_bytes(batch_dir / "AUTO_RUN.BAT") != c.batch)
