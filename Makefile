@@ -11,7 +11,7 @@ DESTDIR ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
-.PHONY: all test demo install uninstall bench bench-menu-idle fuzz clean configure configure-tests packages packages-test install-build screenshots
+.PHONY: all test demo install uninstall bench fuzz clean configure configure-tests packages packages-test install-build screenshots
 
 all: configure
 	cmake --build $(BUILD) --target vemro
@@ -55,13 +55,6 @@ uninstall: install-build
 bench: configure-tests
 	cmake --build $(BUILD) --target vemro vemro_bench bare_screen demo_tree
 	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BENCH_ARGS)
-
-# CPU cost of an idle menu, measured on the demo in a real terminal.
-bench-menu-idle: configure-tests
-	cmake --build $(BUILD) --target vemro demo_tree
-	bash bench/menu_idle.sh $(BUILD)/vemro $(BUILD)/demo
-
-bench-alarm: configure-tests ; cmake --build $(BUILD) --target vemro && bash bench/alarm_idle.sh $(BUILD)/vemro
 
 # The README's pictures from real runs on the demo (docs/screenshots/).
 screenshots: configure

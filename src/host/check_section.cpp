@@ -125,8 +125,7 @@ void check_protection(Section& s, const char* piece) {
 }
 
 void check_drive(Section& s, const char* piece) {
-    char letter = piece[1];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = upper_ascii(piece[1]);
     if (letter < 'A' || letter > 'Z') {
         s.warn("the \"&\" line names no drive letter: the boot-drive check fails for this configuration");
         return;
