@@ -25,6 +25,7 @@
 #include <string>
 
 #include "bootswitch/checked_files.h"
+#include "bootswitch/restart_batch_lines.h"
 #include "bootswitch/switch_journal.h"
 #include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
@@ -35,10 +36,6 @@
 #include "state/program_state.h"
 
 namespace {
-
-constexpr const char* erase_echo =
-    "ECHO OFF\nECHO \x1b"
-    "M\x1b[2K\n";
 
 struct Outputs {
     DosFile* batch;
@@ -66,13 +63,13 @@ void open_section(int entry, SectionWalk& walk, SwitchFile& definitions, char (&
 }
 
 void write_batch_head(DosFile* batch, bool had_autoexec, bool had_config, bool list) {
-    write_or_fail(batch, ":======  VEMRO ReStartUp BAT  ======:\n");
-    write_or_fail(batch, erase_echo);
-    write_or_fail(batch, "DEL AUTOEXEC.BAT\n");
-    write_or_fail(batch, "DEL CONFIG.SYS\n");
-    if (had_autoexec) write_or_fail(batch, "REN VEMRO_A.TMP AUTOEXEC.BAT\n");
-    if (had_config) write_or_fail(batch, "REN VEMRO_C.TMP CONFIG.SYS\n");
-    write_or_fail(batch, "ECHO ON\n");
+    write_or_fail(batch, restart_batch_head);
+    write_or_fail(batch, hand_over_echo_off);
+    write_or_fail(batch, delete_autoexec_line);
+    write_or_fail(batch, delete_config_line);
+    if (had_autoexec) write_or_fail(batch, restore_autoexec_line);
+    if (had_config) write_or_fail(batch, restore_config_line);
+    write_or_fail(batch, restoring_end_line);
     if (list) write_or_fail(batch, ":========  CONFIG.SYS内容  =========:\n");
 }
 
@@ -208,7 +205,7 @@ void check_section(int entry, bool listing) {
 void write_hand_over(SwitchedFile& target, bool on_start_drive) {
     SwitchFile autoexec;
     create_or_fail(autoexec, target, new_file_permissions(target));
-    write_or_fail(autoexec.file, erase_echo);
+    write_or_fail(autoexec.file, hand_over_echo_off);
     if (on_start_drive) {
         write_or_fail(autoexec.file, paths.restart_batch_path);
         write_or_fail(autoexec.file, "\n");

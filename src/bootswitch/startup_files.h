@@ -1,6 +1,6 @@
-// Start-up file rewriting: the previous CONFIG.SYS and AUTOEXEC.BAT are moved
-// aside, the configuration's CONFIG.SYS, the restart batch and the hand-over
-// AUTOEXEC.BAT are written, for exactly one boot.
+// Start-up file rewriting: the configuration's CONFIG.SYS, the restart batch
+// and the hand-over AUTOEXEC.BAT are written, for exactly one boot, while the
+// previous CONFIG.SYS and AUTOEXEC.BAT are kept under their .TMP names.
 #pragma once
 
 struct DosFile;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bootswitch/restart_batch_lines.h"
 #include "bootswitch/switch_journal.h"
 #include "bootswitch/switch_leftovers.h"
 #include "control/options.h"
@@ -24,8 +25,6 @@
 #include "state/program_state.h"
 
 namespace {
-
-constexpr const char* erase_line = "ECHO \x1bM\x1b[2K\n";
 
 struct Pending {
     char drive;
@@ -82,7 +81,7 @@ void say_what_is_there(const Pending& p, const std::string& why) {
 std::string batch_named_by_hand_over(const Pending& p) {
     bool opened = false;
     const std::vector<std::string> lines = read_lines(at_root(p, "AUTOEXEC.BAT"), opened);
-    if (!opened || lines.size() != 3 || lines[0] != "ECHO OFF\n" || lines[1] != erase_line) return "";
+    if (!opened || lines.size() != 3 || lines[0] + lines[1] != hand_over_echo_off) return "";
     std::string batch = lines[2];
     if (batch.empty() || batch.back() != '\n') return "";
     batch.pop_back();
@@ -93,23 +92,22 @@ std::string batch_named_by_hand_over(const Pending& p) {
 // The restoring lines of a batch VEMRO wrote, between its head and "ECHO
 // ON"; false when the batch is not one of VEMRO's.
 bool restoring_lines(const std::vector<std::string>& lines, std::vector<std::string>& restoring) {
-    if (lines.size() < 4 || lines[0] != ":======  VEMRO ReStartUp BAT  ======:\n" || lines[1] != "ECHO OFF\n" ||
-        lines[2] != erase_line)
-        return false;
+    if (lines.size() < 4 || lines[0] != restart_batch_head || lines[1] + lines[2] != hand_over_echo_off) return false;
     for (std::size_t i = 3; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line == "ECHO ON\n") return true;
-        if (line != "DEL AUTOEXEC.BAT\n" && line != "DEL CONFIG.SYS\n" && line != "REN VEMRO_A.TMP AUTOEXEC.BAT\n" &&
-            line != "REN VEMRO_C.TMP CONFIG.SYS\n")
+        if (line == restoring_end_line) return true;
+        if (line != delete_autoexec_line && line != delete_config_line && line != restore_autoexec_line &&
+            line != restore_config_line)
             return false;
         restoring.push_back(line.substr(0, line.size() - 1));
     }
     return false;
 }
 
+// Whether lines (kept without their line end) hold line.
 bool contains(const std::vector<std::string>& lines, const char* line) {
     for (const std::string& l : lines)
-        if (l == line) return true;
+        if (l + "\n" == line) return true;
     return false;
 }
 
@@ -149,8 +147,8 @@ bool restore_drive(const Pending& p) {
                                  (opened ? " is not one VEMRO wrote" : " that AUTOEXEC.BAT names is missing"));
         return false;
     }
-    if (contains(restoring, "REN VEMRO_A.TMP AUTOEXEC.BAT") != p.autoexec_moved ||
-        contains(restoring, "REN VEMRO_C.TMP CONFIG.SYS") != p.config_moved) {
+    if (contains(restoring, restore_autoexec_line) != p.autoexec_moved ||
+        contains(restoring, restore_config_line) != p.config_moved) {
         say_what_is_there(p, "the restart batch " + shown(batch) + " does not rename the .TMP files that are there");
         return false;
     }
