@@ -12,6 +12,17 @@ void clear_screen() {
 }
 
 bool screen_size_changed() { return machine.terminal_rows != 0 && machine.terminal_rows != machine.screen.rows; }
+
+int take_offered_rows() {
+    if (!screen_size_changed()) return 0;
+    const int before = machine.screen.rows;
+    screen_change_rows(machine.screen, machine.terminal_rows);
+    return machine.screen.rows - before;
+}
+
+void anchor_bottom_rows(int rows) { machine.screen.anchored_rows = rows; }
+
+std::uint64_t screen_clear_count() { return machine.screen.clears; }
 void move_cursor(int column, int row) { screen_move_cursor(machine.screen, column, row); }
 int cursor_column() { return machine.screen.cursor_column; }
 int cursor_row() { return machine.screen.cursor_row; }
