@@ -167,9 +167,10 @@ void screen_clear_to_line_end(TextScreen& screen) {
     for (int column = screen.cursor_column; column <= screen_columns; ++column) cell_at(screen, column, row) = Cell{};
 }
 
+// The rows lie one after the other: one copy moves them all up.
 void screen_scroll_up(TextScreen& screen) {
-    for (int row = 1; row < screen.rows; ++row)
-        for (int i = 0; i < screen_columns; ++i) screen.cells[row - 1][i] = screen.cells[row][i];
+    Cell* first = &screen.cells[0][0];
+    std::copy(first + screen_columns, first + screen.rows * screen_columns, first);
     for (Cell& cell : screen.cells[screen.rows - 1]) cell = Cell{};
 }
 
