@@ -12,8 +12,8 @@ constexpr int save_height = save_bottom - save_top + 1;
 
 struct PopupState {
     Cell background[save_width * save_height];
-    int top = 0, bottom = 0;  // of the window opened last; 0 before any opening
-    bool open = false;        // opened and not closed since
+    int top = 0, bottom = 0;            // of the window opened last; 0 before any opening
+    bool open = false;                  // opened and not closed since
     std::uint64_t opened_at_clear = 0;  // the screen's clear count at the opening
 };
 extern PopupState& popup;
