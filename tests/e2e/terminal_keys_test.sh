@@ -53,29 +53,25 @@ for _ in $(seq 100); do [ -s "$work/suspend.status" ] && break; sleep 0.1; done
 list=''
 for letter in {A..Z}; do list+="*構成$letter\\nFILES=20\\n&A\\n>>>\\nDESC-$letter\\n<<<\\n"; done
 sjis_file "$work/a/VEMRO.DAT" "^DEF_START\\n/T 0\\n/S 1\\n^DEF_END\\n$list*End of File\\n"
-# settled_on NAME TEXT: once the pane stops changing (the burst is
-# processed), it shows TEXT.
-settled_on() {
-    local before now
-    before=$(tm capture-pane -p -t "$1")
-    for _ in $(seq 50); do
-        sleep 0.3
-        now=$(tm capture-pane -p -t "$1")
-        [ "$now" = "$before" ] && break
-        before=$now
-    done
-    grep -qF -- "$2" <<< "$now"
+# shows_after_burst NAME TEXT: TAB after the burst (free-space mode 2, the
+# KALN label) shows that every key before it was taken; TAB twice more
+# brings mode 1 back, and the description shown is TEXT.
+shows_after_burst() {
+    tm send-keys -t "$1" Tab
+    wait_for_text "$1" "KALN" || return 1
+    tm send-keys -t "$1" Tab Tab
+    wait_for_no_text "$1" "KALN" && wait_for_text "$1" "DESC-" && tm capture-pane -p -t "$1" | grep -qF -- "$2"
 }
 start_menu burst26
 wait_for_text burst26 "DESC-A" || fail "burst26: no description of A: $(tm capture-pane -p -t burst26)"
 # 200 mod 26 = 18: slot S.
 tm send-keys -t burst26 $(for _ in $(seq 200); do printf 'Right '; done)
-settled_on burst26 "DESC-S" || fail "burst26: 200 Right arrows did not end on S: $(tm capture-pane -p -t burst26)"
+shows_after_burst burst26 "DESC-S" || fail "burst26: 200 Right arrows did not end on S: $(tm capture-pane -p -t burst26)"
 # 500 keys "6" (right) and "4" (left) pasted: 400 right and 100 left, 300
 # steps from S (18): (18 + 300) mod 26 = 6, slot G.
 tm set-buffer "$(for _ in $(seq 100); do printf '66664'; done)"
 tm paste-buffer -t burst26
-settled_on burst26 "DESC-G" || fail "burst26: a paste of 500 keys did not end on G: $(tm capture-pane -p -t burst26)"
+shows_after_burst burst26 "DESC-G" || fail "burst26: a paste of 500 keys did not end on G: $(tm capture-pane -p -t burst26)"
 tm send-keys -t burst26 Escape
 check_ended burst26 1
 finish

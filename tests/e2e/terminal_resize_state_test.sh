@@ -53,7 +53,6 @@ $(tm capture-pane -p -t "$name-direct")"
     wait_for_no_text "$name-grown" "VEMRO needs at least" || fail "$name-grown: the message stayed"
     [ "$(settled "$name-grown")" = "$direct" ] || fail "$name: after the terminal was too small, the screen differs:
 $(tm capture-pane -p -t "$name-grown")"
-    for run in grown direct; do tm kill-session -t "$name-$run"; done
 }
 
 same_state mode0 '[*]' Right Tab
