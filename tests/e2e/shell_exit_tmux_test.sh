@@ -11,6 +11,11 @@ leave_shell() {
     keys "$1" -l '*'
     wait_for "$1" "戻るときは EXIT と入力してください." || fail "$1: no hint; the pane shows:
 $(capture "$1")"
+    # The shell's prompt below the hint, before anything is typed.
+    for _ in $(seq 100); do
+        capture "$1" | grep -A3 -F "戻るときは EXIT" | sed 1d | grep -q '[^ ]' && break
+        sleep 0.1
+    done
     keys "$1" -l 'echo SHELL-$((6*7))'
     keys "$1" Enter
     wait_for "$1" "SHELL-42" || fail "$1: the shell did not run a command"
