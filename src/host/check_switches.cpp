@@ -1,6 +1,7 @@
 // The switches a --check foretells: every configuration that the menu could
 // switch is written by the real writer on an overlay of its own, so that
-// what --check says a switch ends with is what a switch ends with.
+// what --check says a switch ends with is what a switch ends with. Notes say
+// where --switch goes another way than the menu.
 #include <string>
 
 #include "bootswitch/startup_files.h"
@@ -53,7 +54,19 @@ void check_switches(const std::string& dos_path, const std::vector<long>& header
     const int slot_count = static_cast<int>(header_lines.size());
     for (int e = 0; e < slot_count && e < slot_total; ++e) {
         const SystemEntry& entry = systems.entries[e];
-        if (entry.selectable == 0 || entry.run_command[0] != '\0') continue;
+        const std::string letter(1, static_cast<char>('A' + e));
+        const long line = header_lines[static_cast<std::size_t>(e)];
+        if (entry.selectable == 0) continue;
+        // Where --switch goes another way than the menu.
+        if (entry.run_command[0] != '\0') {
+            report.note(dos_path, line, "--switch " + letter + " is refused: an @RUN= command runs from the menu only");
+            continue;
+        }
+        if (entry.access_kind != 0 && settings.password_mode != 0)
+            report.note(dos_path, line,
+                        "--switch " + letter +
+                            " asks the name or password on the terminal; three wrong passwords log Caution! and end "
+                            "it, without the alarm");
         char io_sys[16];
         char drive[3];
         format_text(drive, "%c:", 'A' + entry.boot_drive);
@@ -75,10 +88,9 @@ void check_switches(const std::string& dos_path, const std::vector<long>& header
 
         const int code = fatal_code(fatal);
         const long next = e + 1 < slot_count ? header_lines[static_cast<std::size_t>(e) + 1] : 1L << 30;
-        if (code != 0 && already_named(report, dos_path, header_lines[static_cast<std::size_t>(e)], next, code))
-            continue;
-        report.warn(dos_path, header_lines[static_cast<std::size_t>(e)],
-                    "choosing " + std::string(1, static_cast<char>('A' + e)) + " ends with " +
+        if (code != 0 && already_named(report, dos_path, line, next, code)) continue;
+        report.warn(dos_path, line,
+                    "choosing " + letter + " ends with " +
                         (code != 0 ? "fatal error " + std::to_string(code) + ": " : "") + fatal +
                         (note.empty() ? "" : " (" + note + ")"));
     }

@@ -2,13 +2,10 @@
 // options in force with the source of each: the default, the option block's
 // line that set it, or the command line.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "control/options.h"
-#include "control/program_defaults.h"
 #include "deffile/definition_reader.h"
-#include "frame/menu_frame.h"
 #include "host/check_pieces.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
@@ -78,7 +75,6 @@ std::string option_value(char letter, const Settings& s) {
 // option block, or -1 the command line.
 struct OptionSources {
     long line[26] = {};
-    std::string option_file;
 };
 
 // The option block where the option reader's search ended, read again in
