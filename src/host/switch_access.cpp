@@ -1,6 +1,7 @@
 // The access check of --switch on /dev/tty: plain line prompts, the password
-// read with the terminal's echo off. The typed password lives only in the
-// buffers here and is wiped before they go.
+// read with the terminal's echo off (and the echo back on whatever ends the
+// program meanwhile). The typed password lives only in the buffers here and
+// is wiped before they go.
 #include "host/switch_access.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "access/access_dialog.h"
@@ -28,6 +30,22 @@ struct Terminal {
     void say(const char* text) const { static_cast<void>(write_all(fd, text, std::strlen(text))); }
 };
 
+// The terminal's settings while its echo is off, put back by a signal that
+// ends the program there (Ctrl-C at the password prompt).
+int quiet_fd = -1;
+termios echoing{};
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restore_echo_and_end(int signal_number) {
+    static_cast<void>(tcsetattr(quiet_fd, TCSANOW, &echoing));
+    static_cast<void>(std::signal(signal_number, SIG_DFL));
+    static_cast<void>(std::raise(signal_number));
+}
+
+void set_signals(void (*handler)(int)) {
+    for (const int signal_number : ending_signals) static_cast<void>(std::signal(signal_number, handler));
+}
+
 // One line from the terminal into buffer (at most typed_limit printable
 // characters kept, as the dialog's field keeps them); false at the end of
 // input. With hidden the terminal does not echo it.
@@ -35,6 +53,9 @@ bool read_typed(const Terminal& terminal, char (&buffer)[typed_limit + 1], bool 
     termios before{};
     const bool echo_off = hidden && tcgetattr(terminal.fd, &before) == 0;
     if (echo_off) {
+        quiet_fd = terminal.fd;
+        echoing = before;
+        set_signals(restore_echo_and_end);
         termios quiet = before;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
@@ -54,7 +75,10 @@ bool read_typed(const Terminal& terminal, char (&buffer)[typed_limit + 1], bool 
         if (c >= 32 && c <= 126 && length < typed_limit) buffer[length++] = c;
     }
     buffer[length] = '\0';
-    if (echo_off) static_cast<void>(tcsetattr(terminal.fd, TCSAFLUSH, &before));
+    if (echo_off) {
+        static_cast<void>(tcsetattr(terminal.fd, TCSANOW, &before));
+        set_signals(SIG_DFL);
+    }
     return line_read;
 }
 

@@ -2,7 +2,8 @@
 # `vemro --switch X` leave the same files on the drive, byte for byte, and
 # the same log line but for its time. A protected X asks its name and
 # password on the terminal; three wrong passwords log "Caution!", write
-# nothing and end with status 1, without the alarm.
+# nothing and end with status 1, without the alarm; Ctrl-C at the password
+# prompt leaves the terminal's echo on.
 source "$(dirname "$0")/access_tools_lib.sh"
 
 # The drives every run starts from, copied with their stamps (the
@@ -101,5 +102,27 @@ grep -q "Caution!  someone" "$work/drives/a/VEMRO.LOG" || fail "refused: log is:
 [ -e "$work/drives/a/AUTO_RUN.BAT" ] && fail "refused: a restart batch was written"
 cmp -s "$work/drives/a/CONFIG.SYS" "$master/a/CONFIG.SYS" || fail "refused: CONFIG.SYS changed"
 capture switch_refused | grep -q "DENGER" && fail "refused: the alarm ran"
+
+# Ctrl-C while the echo is off: the terminal echoes again afterwards.
+fresh_drives
+# (The pane's shell catches SIGINT itself, so that it lives on to read the settings.)
+cat > "$work/sigint.run" <<RUN
+trap 'true' INT
+cd $work/drives/a && env VEMRO_DRIVES=A=$work/drives/a,B=$work/drives/b $binary --switch B
+echo \$? > $work/sigint.status
+stty -a > $work/sigint.stty
+exec sleep 600
+RUN
+tm new-session -d -s sigint -x 80 -y 25 "bash $work/sigint.run"
+wait_for sigint "Name:" || fail "sigint: no name prompt"
+keys sigint -l owner
+keys sigint Enter
+wait_for sigint "Password:" || fail "sigint: no password prompt"
+keys sigint C-c
+wait_file "$work/sigint.stty" || fail "sigint: the program did not end"
+[ "$(cat "$work/sigint.status" 2>/dev/null)" = 130 ] || fail "sigint: status $(cat "$work/sigint.status" 2>/dev/null)"
+grep -qw -- "-echo" "$work/sigint.stty" && fail "sigint: the echo stayed off"
+grep -qw -- "echo" "$work/sigint.stty" || fail "sigint: no echo setting read"
+[ -e "$work/drives/a/AUTO_RUN.BAT" ] && fail "sigint: a restart batch was written"
 
 finish
