@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,23 +56,13 @@ struct DosFile {
 
 namespace {
 
-// A number from the environment; 0 when it is not set.
-long number_from_environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::atol(value) : 0L;
-}
-
-// Counts one file operation; true when this is the one that is to fail. The
-// crash tests of the real binary name an operation before which the process
-// kills itself (VEMRO_TEST_KILL_AT) and one that fails (VEMRO_TEST_FAIL_AT).
+// Counts one file operation; true when this is the one that is to fail
+// (machine.faults, which only tests and the test build set).
 bool injected_fault(const char* operation, const char* path) {
-    static const long kill_at = number_from_environment("VEMRO_TEST_KILL_AT");
-    static const long fail_at = number_from_environment("VEMRO_TEST_FAIL_AT");
     FileFaults& faults = machine.faults;
     ++faults.operations;
-    if (faults.operations == kill_at) kill(getpid(), SIGKILL);
     if (faults.observe) faults.observe(operation, path);
-    return (faults.fail_at != 0 && faults.operations == faults.fail_at) || faults.operations == fail_at;
+    return faults.fail_at != 0 && faults.operations == faults.fail_at;
 }
 
 bool write_protected(int drive) { return machine.drives.read_only[drive]; }
@@ -504,8 +493,7 @@ bool dos_keep_under(const char* from, const char* to, const char* scratch) {
         return false;
     struct stat info;
     if (lstat(source.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    static const bool no_links_anywhere = std::getenv("VEMRO_TEST_NO_LINKS") != nullptr;  // crash tests
-    if (!machine.drives.no_links[source.drive] && !no_links_anywhere) {
+    if (!machine.drives.no_links[source.drive]) {
         if (link(source.host.c_str(), target.host.c_str()) == 0) return true;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
     }

@@ -27,8 +27,11 @@ struct BinaryRun {
 };
 
 // extra: "NAME=value" entries that replace those of the test's environment.
-inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const std::vector<std::string>& extra) {
-    std::vector<std::string> words{VEMRO_BINARY};
+// binary: the product, or the test build (VEMRO_TEST_BUILD_BINARY) with its
+// crash switches.
+inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const std::vector<std::string>& extra,
+                                   const char* binary = VEMRO_BINARY) {
+    std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> env{"TERM=xterm"};
     for (const std::string& e : extra) env.push_back(e);
