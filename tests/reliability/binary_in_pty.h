@@ -23,6 +23,7 @@ struct BinaryRun {
     int signal = 0;
     int status = -1;     // exit status when it exited
     bool hung = false;   // no end within the guard time
+    long pid = 0;        // the process it ran as
     std::string output;  // what it wrote to the terminal
 };
 
@@ -58,6 +59,7 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) return run;
+    run.pid = child;
     if (child == 0) {
         execve(argv[0], argv.data(), envp.data());
         // Says why on the terminal (the run's output) with calls safe after a
