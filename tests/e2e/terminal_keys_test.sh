@@ -56,15 +56,17 @@ sjis_file "$work/a/VEMRO.DAT" "^DEF_START\\n/T 0\\n/S 1\\n^DEF_END\\n$list*End o
 # settled_on NAME TEXT: once the pane stops changing (the burst is
 # processed), it shows TEXT.
 settled_on() {
+    # The keys of a burst may reach the program in several reads under load:
+    # wait until the screen shows the text and has stopped changing.
     local before now
     before=$(tm capture-pane -p -t "$1")
-    for _ in $(seq 50); do
-        sleep 0.3
+    for _ in $(seq 60); do
+        sleep 0.5
         now=$(tm capture-pane -p -t "$1")
-        [ "$now" = "$before" ] && break
+        [ "$now" = "$before" ] && grep -qF -- "$2" <<< "$now" && return 0
         before=$now
     done
-    grep -qF -- "$2" <<< "$now"
+    return 1
 }
 start_menu burst26
 wait_for_text burst26 "DESC-A" || fail "burst26: no description of A: $(tm capture-pane -p -t burst26)"
