@@ -25,7 +25,7 @@ namespace {
 // files, the boot-drive check's IO.SYS.
 const std::map<std::string, std::string>& tree_files() {
     static const std::map<std::string, std::string> files = {
-        {"VEMRO.DAT", crlf("^DEF_START\n/S 2\n/L\n^DEF_END\n*Standard\nFILES=30\n@LOAD=DEV\\PART.SYS\n#@ECHO OFF\n"
+        {"VEMRO.DAT", crlf("^DEF_START\n/S 2\n/L ON\n^DEF_END\n*Standard\nFILES=30\n@LOAD=DEV\\PART.SYS\n#@ECHO OFF\n"
                            "PROMPT $P$G\n@LOAD=DEV\\MORE.BAT\n&A\n*Second\nFILES=10\n#\nECHO second\n*End of File\n")},
         {"CONFIG.SYS", crlf("FILES=20\nDEVICE=A:\\HIMEM.SYS\n")},
         {"AUTOEXEC.BAT", crlf("ECHO USER\nA:\\VEMRO.EXE\n")},
