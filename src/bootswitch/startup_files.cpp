@@ -5,7 +5,8 @@
 // configuration's AUTOEXEC lines.
 //
 // The order is chosen so that a crash at any moment leaves a drive that
-// boots: everything that can fail is checked first; the new files are
+// boots: the drives are locked against a second VEMRO, and everything that
+// can fail is checked first; the new files are
 // written whole under temporary names and flushed; the previous files are
 // kept under their .TMP names while they stay live; then the restart batch,
 // the hand-over AUTOEXEC.BAT and last CONFIG.SYS replace the live names, each
@@ -284,13 +285,16 @@ void write_startup_files(int entry) {
     root_path(autoexec, "AUTOEXEC.BAT");
     start_switch_journal(paths.restart_batch_path, config, autoexec);
 
+    lock_switch_drives();
     refuse_name_clashes();
     remove_leftovers();
     for (SwitchedFile& file : switch_journal.files) file.existed = dos_file_exists(file.live);
 
     const bool listing = (settings.file_flags & list_config) != 0;
     check_section(entry, listing);
+    journal_changes();
     write_new_files(entry, listing, on_start_drive);
     put_in_place();
     switch_journal.active = false;
+    release_switch_drives();
 }

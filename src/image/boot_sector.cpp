@@ -42,20 +42,21 @@ bool read_boot_sector(const std::uint8_t* sector, std::uint64_t room, FatLayout&
     l.data_offset = l.root_offset + l.root_size;
     l.cluster_size = bps * l.sectors_per_cluster;
     l.volume_size = static_cast<std::uint64_t>(l.total_sectors) * bps;
-    if (l.data_offset >= l.volume_size) return refuse(why, "leaves no room for data in its " +
-                                                           std::to_string(l.total_sectors) + " sectors");
+    if (l.volume_size > room)
+        return refuse(why, "gives a volume of " + std::to_string(l.volume_size) + " bytes, but only " +
+                               std::to_string(room) + " are there");
+    if (l.data_offset >= l.volume_size)
+        return refuse(why, "leaves no room for data in its " + std::to_string(l.total_sectors) + " sectors");
     const std::uint64_t clusters = (l.volume_size - l.data_offset) / l.cluster_size;
     if (clusters == 0) return refuse(why, "leaves no room for a cluster");
-    if (clusters >= 65525) return refuse(why, "gives " + std::to_string(clusters) + " clusters (FAT32 is not supported)");
+    if (clusters >= 65525)
+        return refuse(why, "gives " + std::to_string(clusters) + " clusters (FAT32 is not supported)");
     l.cluster_count = static_cast<std::uint32_t>(clusters);
     l.fat_bits = clusters < 4085 ? 12 : 16;
     const std::uint64_t fat_needed = ((l.cluster_count + 2ULL) * static_cast<std::uint64_t>(l.fat_bits) + 7) / 8;
     if (fat_needed > l.fat_size)
         return refuse(why, "gives a FAT of " + std::to_string(l.fat_size) + " bytes, too small for " +
                                std::to_string(l.cluster_count) + " clusters");
-    if (l.volume_size > room)
-        return refuse(why, "gives a volume of " + std::to_string(l.volume_size) + " bytes, but only " +
-                               std::to_string(room) + " are there");
     layout = l;
     return true;
 }

@@ -30,9 +30,7 @@ struct FatLayout {
 inline std::uint32_t read_le16(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0] | (bytes[1] << 8));
 }
-inline std::uint32_t read_le32(const std::uint8_t* bytes) {
-    return read_le16(bytes) | (read_le16(bytes + 2) << 16);
-}
+inline std::uint32_t read_le32(const std::uint8_t* bytes) { return read_le16(bytes) | (read_le16(bytes + 2) << 16); }
 inline void write_le16(std::uint8_t* bytes, std::uint32_t value) {
     bytes[0] = static_cast<std::uint8_t>(value & 0xFF);
     bytes[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);

@@ -41,8 +41,7 @@ bool fill_field(const std::string& part, std::uint8_t* field, std::size_t width,
             ++i;
             continue;
         }
-        if (strict ? !valid_name_byte(c) : (c < 0x20 || c == '\\' || c == '.'))
-            return false;
+        if (strict ? !valid_name_byte(c) : (c < 0x20 || c == '\\' || c == '.')) return false;
         field[i] = static_cast<std::uint8_t>(upper_ascii(static_cast<char>(c)));
     }
     return true;
@@ -258,8 +257,7 @@ bool split_path(const std::string& path, std::vector<std::string>& parts, FatFai
     return true;
 }
 
-bool place_path(FatVolume& volume, const std::string& path, bool strict_name, PathPlace& place,
-                FatFailure& failure) {
+bool place_path(FatVolume& volume, const std::string& path, bool strict_name, PathPlace& place, FatFailure& failure) {
     std::vector<std::string> parts;
     if (!split_path(path, parts, failure)) return false;
     Directory* directory = nullptr;

@@ -51,5 +51,4 @@ struct PathPlace {
     ShortName name{};
     bool root = false;  // the path is the root itself
 };
-bool place_path(FatVolume& volume, const std::string& path, bool strict_name, PathPlace& place,
-                FatFailure& failure);
+bool place_path(FatVolume& volume, const std::string& path, bool strict_name, PathPlace& place, FatFailure& failure);

@@ -247,8 +247,7 @@ bool fat_list(FatVolume* volume, const std::string& directory, std::vector<FatEn
     if (!place.root) {
         if (!place.exists) return report(volume, directory, {"no such directory", ENOENT}, error);
         const std::uint8_t* entry = slot(*place.directory, place.index);
-        if ((entry[11] & fat_directory_bit) == 0)
-            return report(volume, directory, {"it is a file", ENOTDIR}, error);
+        if ((entry[11] & fat_directory_bit) == 0) return report(volume, directory, {"it is a file", ENOTDIR}, error);
         if (!load_directory(*volume, entry_cluster(entry), listed, failure))
             return report(volume, directory, failure, error);
     }

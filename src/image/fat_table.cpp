@@ -42,8 +42,7 @@ bool write_piece(FatVolume& volume, std::size_t piece, bool second_first, FatFai
     const std::size_t size = std::min(piece_bytes(volume), volume.fat.size() - start);
     for (std::uint32_t i = 0; i < l.fat_count; ++i) {
         const std::uint32_t copy = second_first ? l.fat_count - 1 - i : i;
-        if (!volume_write(volume, l.fat_offset + copy * l.fat_size + start, volume.fat.data() + start, size,
-                          failure))
+        if (!volume_write(volume, l.fat_offset + copy * l.fat_size + start, volume.fat.data() + start, size, failure))
             return false;
     }
     return true;
@@ -115,8 +114,7 @@ std::vector<FatChange> free_changes(const std::vector<std::uint32_t>& chain) {
     return changes;
 }
 
-bool write_fat_changes(FatVolume& volume, const std::vector<FatChange>& changes, bool allocating,
-                       FatFailure& failure) {
+bool write_fat_changes(FatVolume& volume, const std::vector<FatChange>& changes, bool allocating, FatFailure& failure) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
         set_fat_entry(volume, changes[i].first, changes[i].second);
         const std::size_t piece = piece_of(volume, changes[i].first);
@@ -126,8 +124,8 @@ bool write_fat_changes(FatVolume& volume, const std::vector<FatChange>& changes,
     return true;
 }
 
-bool undo_fat_changes(FatVolume& volume, const std::vector<std::uint8_t>& before,
-                      const std::vector<FatChange>& changes, FatFailure& failure) {
+bool undo_fat_changes(FatVolume& volume, const std::vector<std::uint8_t>& before, const std::vector<FatChange>& changes,
+                      FatFailure& failure) {
     volume.fat = before;
     std::set<std::size_t> pieces;
     for (const FatChange& change : changes) pieces.insert(piece_of(volume, change.first));

@@ -35,12 +35,11 @@ std::vector<FatChange> free_changes(const std::vector<std::uint32_t>& chain);
 // so that the first copy, which MS-DOS and fsck.fat trust, never holds a
 // cluster the second does not; freeing: the first copy first, for the same
 // reason.
-bool write_fat_changes(FatVolume& volume, const std::vector<FatChange>& changes, bool allocating,
-                       FatFailure& failure);
+bool write_fat_changes(FatVolume& volume, const std::vector<FatChange>& changes, bool allocating, FatFailure& failure);
 // Puts back the entries of changes as they were in before (a copy of the
 // FAT taken before they were written), the first copy first.
-bool undo_fat_changes(FatVolume& volume, const std::vector<std::uint8_t>& before,
-                      const std::vector<FatChange>& changes, FatFailure& failure);
+bool undo_fat_changes(FatVolume& volume, const std::vector<std::uint8_t>& before, const std::vector<FatChange>& changes,
+                      FatFailure& failure);
 // Makes the second copy equal to the first where they differ (once after
 // loading, before the first change).
 bool equalise_fat_copies(FatVolume& volume, FatFailure& failure);

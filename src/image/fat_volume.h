@@ -28,10 +28,10 @@ int fat_image_descriptor(const FatVolume* volume);
 std::string fat_describe(const FatVolume* volume);
 
 struct FatEntry {
-    std::string name;              // "NAME.EXT" (no padding; 0x05 read back as 0xE5)
-    std::uint8_t attributes = 0;   // MS-DOS attribute bits
-    std::uint16_t date = 0;        // packed MS-DOS last-write date
-    std::uint16_t time = 0;        // packed MS-DOS last-write time
+    std::string name;             // "NAME.EXT" (no padding; 0x05 read back as 0xE5)
+    std::uint8_t attributes = 0;  // MS-DOS attribute bits
+    std::uint16_t date = 0;       // packed MS-DOS last-write date
+    std::uint16_t time = 0;       // packed MS-DOS last-write time
     std::uint32_t size = 0;
     bool directory = false;
 };

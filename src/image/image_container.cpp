@@ -25,10 +25,9 @@ bool check_geometry(const char* kind, std::uint64_t header_size, const ImageFile
                     std::string& why, int& error_number) {
     if (!sector_size_ok(c.sector_size))
         return lying(why, error_number,
-                     std::string("the ") + kind + " header gives " + std::to_string(c.sector_size) +
-                         "-byte sectors");
-    if (c.sectors_per_track == 0 || c.heads == 0 || c.cylinders == 0 || c.sectors_per_track > 255 ||
-        c.heads > 255 || c.cylinders > 65535)
+                     std::string("the ") + kind + " header gives " + std::to_string(c.sector_size) + "-byte sectors");
+    if (c.sectors_per_track == 0 || c.heads == 0 || c.cylinders == 0 || c.sectors_per_track > 255 || c.heads > 255 ||
+        c.cylinders > 65535)
         return lying(why, error_number,
                      std::string("the ") + kind + " header gives an impossible geometry (" +
                          std::to_string(c.cylinders) + " cylinders, " + std::to_string(c.heads) + " heads, " +
@@ -36,8 +35,8 @@ bool check_geometry(const char* kind, std::uint64_t header_size, const ImageFile
     if (header_size > file.size || c.disk_size > file.size - header_size)
         return lying(why, error_number,
                      std::string("the ") + kind + " header gives " + std::to_string(c.disk_size) +
-                         " bytes of disk after a " + std::to_string(header_size) +
-                         "-byte header, but the file has " + std::to_string(file.size) + " bytes");
+                         " bytes of disk after a " + std::to_string(header_size) + "-byte header, but the file has " +
+                         std::to_string(file.size) + " bytes");
     c.disk_offset = header_size;
     return true;
 }

@@ -155,7 +155,7 @@ bool locate_fat_volume(const ImageFile& file, const ImageContainer& c, int parti
                     "partition " + std::to_string(partition) + ": the table has " + std::to_string(places.size()) +
                         " FAT partition" + (places.size() == 1 ? "" : "s"));
     place = places[index];
-    place.where = std::string(scheme) + " partition " + std::to_string(index + 1) + " of " +
-                  std::to_string(places.size());
+    place.where =
+        std::string(scheme) + " partition " + std::to_string(index + 1) + " of " + std::to_string(places.size());
     return true;
 }

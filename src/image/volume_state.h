@@ -50,8 +50,8 @@ struct FatVolume {
     std::map<std::uint32_t, Directory> directories;
     struct timespec seen_time {};
     std::uint64_t seen_size = 0;
-    bool stale = false;      // a write failed: what is on disk is no longer known
-    bool unflushed = false;  // written since the last fsync
+    bool stale = false;         // a write failed: what is on disk is no longer known
+    bool unflushed = false;     // written since the last fsync
     std::string pending_error;  // a failure after a change took effect, told by the next flush
     int pending_errno = 0;
 };

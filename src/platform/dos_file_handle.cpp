@@ -1,13 +1,12 @@
 // The drive layer's open files: buffered text handed to the host in order,
 // the list of files open for writing (flushed before the program ends or a
 // child starts), and the test-only fault counter. machine.faults lets tests
-// fail the n-th operation; the crash tests of the real binary name one by
-// environment variables.
+// fail the n-th operation (the crash tests' test build sets it from its
+// switches; the product never does).
 #include "platform/dos_file_handle.h"
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +18,6 @@
 #include "platform/machine.h"
 
 namespace {
-
-// A number from the environment; 0 when it is not set.
-long number_from_environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::atol(value) : 0L;
-}
 
 // Files open for writing, whose buffers may hold text the host has not got.
 std::vector<DosFile*> files_written;
@@ -39,17 +32,13 @@ void hand_over_at_exit_and_fork() {
 
 }  // namespace
 
-// The crash tests of the real binary name an operation before which the
-// process kills itself (VEMRO_TEST_KILL_AT) and one that fails
-// (VEMRO_TEST_FAIL_AT).
+// machine.faults, which only tests and the test build set, may fail the
+// n-th operation.
 bool injected_fault(const char* operation, const char* path) {
-    static const long kill_at = number_from_environment("VEMRO_TEST_KILL_AT");
-    static const long fail_at = number_from_environment("VEMRO_TEST_FAIL_AT");
     FileFaults& faults = machine.faults;
     ++faults.operations;
-    if (faults.operations == kill_at) kill(getpid(), SIGKILL);
     if (faults.observe) faults.observe(operation, path);
-    return (faults.fail_at != 0 && faults.operations == faults.fail_at) || faults.operations == fail_at;
+    return faults.fail_at != 0 && faults.operations == faults.fail_at;
 }
 
 bool write_protected(int drive) { return machine.drives.read_only[drive]; }

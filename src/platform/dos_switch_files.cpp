@@ -154,8 +154,7 @@ bool dos_keep_under(const char* from, const char* to, const char* scratch) {
         return false;
     struct stat info;
     if (lstat(source.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    static const bool no_links_anywhere = std::getenv("VEMRO_TEST_NO_LINKS") != nullptr;  // crash tests
-    if (!machine.drives.no_links[source.drive] && !no_links_anywhere) {
+    if (!machine.drives.no_links[source.drive]) {
         if (link(source.host.c_str(), target.host.c_str()) == 0) return true;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
     }

@@ -12,6 +12,7 @@
 #include "common/bounded_text.h"
 #include "control/options.h"
 #include "control/program_defaults.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
@@ -42,10 +43,13 @@ TEST(Alarm, BuiltInFillsTheScreenWithRedWordsAndRingsReadingNoKey) {
     EXPECT_EQ(machine.key_count, 3);
     const std::uint64_t words = machine.screen.bells - bells_before;
     EXPECT_GT(words, 1000u);
-    // It sleeps between the words, a few a second (in virtual time).
-    const std::int64_t ms_per_word = (script_player.now_ms - start_ms) / static_cast<std::int64_t>(words);
-    EXPECT_GE(ms_per_word, 100);
-    EXPECT_LE(ms_per_word, 500);
+    // A screenful of words and one more, then a frame of the display (in
+    // virtual time): the words come as fast as the screen can show them, and
+    // the program sleeps between the frames.
+    const std::int64_t frames = (script_player.now_ms - start_ms) / display_frame_ms;
+    EXPECT_GE(frames, 5);
+    EXPECT_GE(words, static_cast<std::uint64_t>(frames) * 201);
+    EXPECT_LE(words, static_cast<std::uint64_t>(frames + 1) * 201);
 
     const ScreenShot shot = m.screen();
     std::string full_row;
