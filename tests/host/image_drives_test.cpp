@@ -126,6 +126,7 @@ TEST(ImageDrives, EveryKindGivesWhatTheSameTreeGivesOnADirectory) {
         SCOPED_TRACE(kind.label);
         Pair pair(kind);
 
+        const std::string image_before = read_host_file(pair.image);
         const HostRun list_dir = pair.on_directory({"--list"}), list_image = pair.on_image({"--list"});
         EXPECT_EQ(list_image.status, 0) << list_image.err;
         EXPECT_EQ(without_drives(list_image.out), without_drives(list_dir.out));
@@ -141,7 +142,9 @@ TEST(ImageDrives, EveryKindGivesWhatTheSameTreeGivesOnADirectory) {
             EXPECT_EQ(dry_image.status, dry_dir.status) << dry_image.err;
             EXPECT_EQ(directory_files(out_image), directory_files(out_dir)) << choice;
         }
-        EXPECT_EQ(pair.in_image(), pair.directory()) << "--list and --dry-run changed a drive";
+        const HostRun check_image = pair.on_image({"--check"});
+        EXPECT_EQ(check_image.out, without_host_paths(pair.on_directory({"--check"}).out));
+        EXPECT_EQ(read_host_file(pair.image), image_before) << "--list, --check or --dry-run wrote into the image";
 
         const BinaryRun switch_dir = run_binary_in_pty({}, pty_environment("A=" + pair.tree.dir('A')));
         const BinaryRun switch_image = run_binary_in_pty({}, pty_environment(pair.image_environment["VEMRO_DRIVES"]));
@@ -187,4 +190,42 @@ TEST(ImageDrives, TheMenuAndTheSwitchInTheTestMachineMatchADirectory) {
         EXPECT_TRUE(image_files.count("AUTO_RUN.BAT") && image_files.count("VEMRO.LOG"));
         EXPECT_EQ(pair.volume.problems(kind.fsck, pair.scratch), "");
     }
+}
+
+// Two partitions of one image as A: and B:, the data directory on B: (the
+// definition file and the restart batch there), the configuration booting
+// A:: the switch locks both drives, which are one image file, and writes
+// what two directories get.
+TEST(ImageDrives, TwoPartitionsOfOneImageSwitchLikeTwoDirectories) {
+    DriveTree tree({'A', 'B'});
+    const std::string image = tree.root + "/disk.nhd", scratch = tree.root + "/scratch";
+    const std::vector<long> offsets = make_image("nhd_two_partitions", image);
+    ASSERT_EQ(offsets.size(), 2u);
+    const Volume a{image, offsets[0]}, b{image, offsets[1]};
+    const std::map<std::string, std::string> on_a = {
+        {"IO.SYS", "system"}, {"CONFIG.SYS", crlf("FILES=20\n")}, {"AUTOEXEC.BAT", crlf("ECHO USER\n")}};
+    const std::map<std::string, std::string> on_b = {
+        {"VEMRO.DAT", crlf("*On A\nFILES=30\n#\nECHO A\n&A\n*End of File\n")}};
+    for (const auto& [name, bytes] : on_a) {
+        tree.write("A:\\" + name, bytes);
+        a.put(name, bytes, scratch);
+    }
+    for (const auto& [name, bytes] : on_b) {
+        tree.write("B:\\" + name, bytes);
+        b.put(name, bytes, scratch);
+    }
+    const std::vector<std::string> args = {"/D=B:\\"};
+    const BinaryRun on_directories = run_binary_in_pty(args, pty_environment(tree.drives_variable()));
+    const BinaryRun on_image = run_binary_in_pty(args, pty_environment("A=" + image + ":1,B=" + image + ":2"));
+    EXPECT_EQ(on_image.status, on_directories.status) << on_image.output;
+    const auto switched_a = directory_files(tree.dir('A'));
+    EXPECT_TRUE(switched_a.count("VEMRO_C.TMP") && directory_files(tree.dir('B')).count("AUTO_RUN.BAT"))
+        << "the switch did not happen";
+    EXPECT_EQ(a.files(), switched_a);
+    auto files_b = b.files(), directory_b = directory_files(tree.dir('B'));
+    files_b.erase("VEMRO.FST");  // holds the definition file's stamp, which differs here
+    directory_b.erase("VEMRO.FST");
+    EXPECT_EQ(files_b, directory_b);
+    EXPECT_EQ(a.problems(true, scratch), "");
+    EXPECT_EQ(b.problems(true, scratch), "");
 }
