@@ -38,18 +38,18 @@ std::string named(const char* dos_path) {
 std::string drive_map() {
     std::string map;
     for (int d = 0; d < 26; ++d) {
-        if (machine.drives.root[d].empty()) continue;
-        map += (map.empty() ? "" : ", ") + std::string(1, static_cast<char>('A' + d)) + "=" + machine.drives.root[d];
+        const std::string what = dos_drive_description(d);
+        if (!what.empty()) map += (map.empty() ? "" : ", ") + std::string(1, static_cast<char>('A' + d)) + ": " + what;
     }
-    return map.empty() ? "no drive" : map;
+    return "drives (from " + dos_drive_map_source() + "): " + (map.empty() ? "none" : map);
 }
 
 // Why a path names no readable file.
 std::string why_missing(const char* dos_path) {
     const int drive = dos_path_drive(dos_path);
     if (drive < 0 || drive >= 26 || machine.drives.root[drive].empty())
-        return std::string("drive ") + static_cast<char>('A' + (drive < 0 ? 0 : drive)) +
-               ": is not one of the drives (VEMRO_DRIVES)";
+        return std::string("drive ") + static_cast<char>('A' + (drive < 0 ? 0 : drive)) + ": is not one of the drives";
+    if (machine.drives.is_image[drive]) return "there is no such file on that drive";
     std::string host;
     if (!dos_host_path(dos_path, host)) return "its directory is not there";
     struct stat info {};

@@ -30,9 +30,18 @@ namespace {
 bool dos_path_of_file(const std::string& file, const std::string& shown, std::string& dos_path, std::string& error) {
     const bool dos_named = (file.size() >= 2 && file[1] == ':') || file.find('\\') != std::string::npos;
     const std::string host = dos_named ? host_path_of(file.c_str()) : file;
+    if (dos_named && host.empty()) {
+        // A drive without host files (a disk image), or a path that names nothing.
+        if (dos_file_exists(file.c_str())) {
+            dos_path = file;
+            return true;
+        }
+        error = shown + ": " + std::strerror(ENOENT);
+        return false;
+    }
     struct stat info {};
-    if (host.empty() || stat(host.c_str(), &info) != 0) {
-        error = shown + ": " + (host.empty() ? "no such drive" : std::strerror(errno));
+    if (stat(host.c_str(), &info) != 0) {
+        error = shown + ": " + std::strerror(errno);
         return false;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -69,8 +78,8 @@ bool dos_path_of_file(const std::string& file, const std::string& shown, std::st
 }
 
 std::string host_bytes(const std::string& dos_path) {
-    std::ifstream in(host_path_of(dos_path.c_str()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    return dos_read_drive_bytes(dos_path.c_str(), bytes) ? bytes : std::string();
 }
 
 // The fatal ending of a start, by its number and message, with the English

@@ -69,7 +69,7 @@ constexpr const char* help_text =
     "\n"
     "Exit status: 0 done, 1 not clean (warnings, nothing written, a fatal error,\n"
     "standard output not written), 2 usage or a FILE that cannot be read.\n"
-    "Manual: docs/manual.md; man pages vemro(1) and vemro.dat(5).\n";
+    "Manual: " VEMRO_MANUAL "; man pages vemro(1) and vemro.dat(5).\n";
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "host/slot_names.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "state/program_state.h"
 
@@ -168,6 +169,10 @@ int host_list(const HostCommand& command) {
     print_configurations(slot_count);
     std::printf("\nOption file: %s\n", utf8_text(full_dos_path(paths.option_path)).c_str());
     print_options(sources, slot_count);
+    std::printf("\nDrives (from %s):\n", dos_drive_map_source().c_str());
+    for (int drive = 0; drive < 26; ++drive)
+        if (const std::string what = dos_drive_description(drive); !what.empty())
+            std::printf("  %c: %s\n", 'A' + drive, what.c_str());
     std::printf(
         "\nThe menu and --switch choose alike; --switch asks a protected configuration's name and password on\n"
         "the terminal (no alarm after three wrong ones), runs no @RUN= command, does not wait for a boot\n"

@@ -26,13 +26,13 @@ TEST(StartNotes, FatalErrorsAtStartNameTheFileAndWhy) {
          {},
          54,
          "vemro: fatal error 54: the definition file A:\\VEMRO.DAT (@/VEMRO.DAT) was looked for: there is no such "
-         "file there; drives: A=@"},
+         "file there; drives (from VEMRO_DRIVES): A: the host directory @"},
         {"a data directory that is not there",
          "*A\n#\n*End of File\n",
          {"/D=A:\\DATA\\"},
          54,
          "vemro: fatal error 54: the definition file A:\\DATA\\VEMRO.DAT was looked for: its directory is not there; "
-         "drives: A=@; data directory (D=): A:\\DATA\\"},
+         "drives (from VEMRO_DRIVES): A: the host directory @; data directory (D=): A:\\DATA\\"},
         {"an option block without its end",
          "; options\n^DEF_START\n/T 5\n*A\n#\n*End of File\n",
          {},
