@@ -62,7 +62,7 @@ std::string why_missing(const char* dos_path) {
 
 void note_definition_file_missing(const char* dos_path) {
     std::string note = "vemro: fatal error 54: the definition file " + named(dos_path) +
-                       " was looked for: " + why_missing(dos_path) + "; drives: " + drive_map();
+                       " was looked for: " + why_missing(dos_path) + "; " + drive_map();
     if (settings.data_dir[0] != '\0')
         note += "; data directory (D=): " + std::string(is_ascii(settings.data_dir) ? settings.data_dir : "set");
     machine.host_notes += note + "\n";
