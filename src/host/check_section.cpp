@@ -235,6 +235,13 @@ void check_settings(const std::string& option_path, CheckReport& report) {
                         "the count-down (/T) is " + std::to_string(settings.auto_run_seconds) +
                             ": it chooses configuration A at once, before a key can stop it");
     }
+    const std::string data_dir = settings.data_dir;
+    if (!data_dir.empty() && data_dir.back() != '\\' && data_dir.back() != ':')
+        report.warn(option_path, 0,
+                    "the data directory (D=) \"" + utf8_text(data_dir) +
+                        "\" is put in front of the file names as it stands: without a final \"\\\" the definition "
+                        "file is \"" +
+                        utf8_text(data_dir) + "VEMRO.DAT\"");
     if (settings.rebooter[0] == '\0') return;
     bool found = false;
     Hooks kept = machine.hooks;

@@ -112,6 +112,26 @@ std::string digit_out_of_range(const TrapLine& l) {
            "; \"" + utf8_text(o.value) + "\" is out of range";
 }
 
+// The single-digit options read their first character only.
+std::string extra_digits(const TrapLine& l) {
+    const OptionLine o = option_line(l.piece);
+    if (!o.shaped || std::strchr("PMCSA", o.letter) == nullptr || o.value[0] == '=' || std::strlen(o.value) < 2)
+        return "";
+    return "/" + letter_text(o.letter) + " reads only the first character of its value: \"" + utf8_text(o.value) +
+           "\" gives " + letter_text(o.value[0]);
+}
+
+// The numbers read their leading digits only: "/T 1.5" is 1.
+std::string number_with_more(const TrapLine& l) {
+    const OptionLine o = option_line(l.piece);
+    if (!o.shaped || (o.letter != 'T' && o.letter != 'U') || o.value[0] == '=') return "";
+    const char* end = o.value + (o.value[0] == '-' || o.value[0] == '+' ? 1 : 0);
+    while (*end >= '0' && *end <= '9') ++end;
+    if (*end == '\0' || end == o.value) return "";
+    return "/" + letter_text(o.letter) + " reads the digits up to the first other character: \"" + utf8_text(o.value) +
+           "\" gives " + std::to_string(read_decimal(o.value));
+}
+
 std::string count_down_out_of_range(const TrapLine& l) {
     const OptionLine o = option_line(l.piece);
     if (!o.shaped || o.letter != 'T' || o.value[0] == '=') return "";
@@ -196,6 +216,11 @@ std::string at_line_in_config(const TrapLine& l) {
     upper_case_text(upper);
     if (std::strstr(upper, "@LOAD") != nullptr || starts_with(l.piece, "@RUN=")) return "";
     return "an \"@\" line in the CONFIG part is dropped: only @LOAD lines count there (move it after \"#\")";
+}
+std::string after_end_of_file(const TrapLine& l) {
+    if (l.slot < 0) return "";
+    return shown(l.piece) + " stands after \"*End of File\" and still acts on configuration " + slot_letter(l.slot) +
+           " (the last one); put it with that configuration";
 }
 std::string star_in_description(const TrapLine&) {
     return "a \"*\" line inside a description block is description text, not a configuration";
@@ -346,6 +371,8 @@ constexpr LineTrap line_traps[] = {
     {option_block, "", equals_in_value},
     {option_block, "", blanks_in_value},
     {option_block, "", digit_out_of_range},
+    {option_block, "", extra_digits},
+    {option_block, "", number_with_more},
     {option_block, "", count_down_out_of_range},
     {option_block, "", switch_word},
     {option_block | in_section, "", marker_case},
@@ -356,6 +383,9 @@ constexpr LineTrap line_traps[] = {
     {before_headers, "$", protection_before_headers},
     {before_headers, "&", drive_before_headers},
     {before_headers, "@RUN=", run_before_headers},
+    {after_end, "$", after_end_of_file},
+    {after_end, "&", after_end_of_file},
+    {after_end, "@RUN=", after_end_of_file},
     {config_part, "$", protection_in_config},
     {config_part, "&", drive_in_config},
     {config_part, ">>>", block_in_config},
