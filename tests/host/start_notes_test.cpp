@@ -1,11 +1,12 @@
-// The English lines of the fatal errors at start, from the real binary in a
-// terminal: after the terminal is given back and after the program's own
-// message, which stays as it is.
+// A start of the real binary in a terminal: the English lines of the fatal
+// errors at start, after the terminal is given back and after the program's
+// own message, which stays as it is; "--" before the MS-DOS options.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "frame/fatal_error.h"
@@ -63,4 +64,19 @@ TEST(StartNotes, FatalErrorsAtStartNameTheFileAndWhy) {
         EXPECT_LT(said, explained);
         std::filesystem::remove_all(a);
     }
+}
+
+// "--" before the MS-DOS options of a menu start: the menu starts with them
+// (the key A chooses configuration A) instead of a usage error.
+TEST(StartNotes, DoubleDashBeforeTheOptionsOfAMenuStart) {
+    char pattern[] = "/tmp/vemro-double-dash.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string a = pattern;
+    std::ofstream(a + "/VEMRO.DAT", std::ios::binary) << crlf("*A\nFILES=30\n#\n*End of File\n");
+    std::ofstream(a + "/IO.SYS", std::ios::binary) << "";
+    const BinaryRun run = run_binary_in_pty({"--", "/T=0"}, {"VEMRO_DRIVES=A=" + a});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream config(a + "/CONFIG.SYS", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), crlf("FILES=30\n")) << run.output;
+    std::filesystem::remove_all(a);
 }
