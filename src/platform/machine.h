@@ -19,9 +19,9 @@ struct KeyEvent {
 
 struct Hooks {
     // Lets wait_ms pass, returning early when a new key arrives (keys already
-    // queued do not count); wait_ms < 0 waits until a key is queued. Puts
-    // arrived keys into machine.keys. The product also brings the terminal up
-    // to date here.
+    // queued do not count) or the terminal offers other rows; wait_ms < 0
+    // waits until a key is queued. Puts arrived keys into machine.keys. The
+    // product also brings the terminal up to date here.
     void (*pump)(int wait_ms) = nullptr;
     // Milliseconds since 1970-01-01 00:00 of local time (not UTC).
     std::int64_t (*local_clock_ms)() = nullptr;
