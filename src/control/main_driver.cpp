@@ -109,9 +109,16 @@ void carry_out_configuration(int e, bool& screen_setup_next) {
         return;
     }
 
+    write_chosen_configuration(e);
+    restart_after_switch();
+}
+
+void write_chosen_configuration(int e) {
     write_startup_files(e);
     if (settings.log_enabled == 1) log_selection(e, 0);
+}
 
+void restart_after_switch() {
     if (systems.pre_restart_command[0] != '\0') {
         clear_screen();
         run_command_line(systems.pre_restart_command);

@@ -14,6 +14,7 @@
 #include "deffile/fast_start.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
+#include "deffile/start_notes.h"
 #include "frame/fatal_error.h"
 #include "frame/menu_frame.h"
 #include "platform/console_services.h"
@@ -149,7 +150,10 @@ void open_source(Reader& reader, const DosDirEntry& stamp) {
     if (settings.file_flags & write_fast_start) start_fast_start(reader.writer, paths.fast_start_path, stamp);
     reader.walk.file = dos_open_read(paths.definition_path);
     reader.walk.path = paths.definition_path;
-    if (reader.walk.file == nullptr) fail(reader, 54);
+    if (reader.walk.file == nullptr) {
+        note_definition_file_missing(paths.definition_path);
+        fail(reader, 54);
+    }
 }
 
 // Letters of the slots without a configuration, each at its own place.
@@ -171,13 +175,18 @@ std::int16_t read_definitions() {
     for (SystemEntry& entry : systems.entries) entry.description[0] = '\0';
 
     DosDirEntry stamp;
-    if (!dos_find_file(paths.definition_path, &stamp)) fatal_error(54);
+    if (!dos_find_file(paths.definition_path, &stamp)) {
+        note_definition_file_missing(paths.definition_path);
+        fatal_error(54);
+    }
 
     Reader reader;
     open_source(reader, stamp);
     // The fast-start file has no option block: all of it is the section.
     if (!reader.reading_fast_start) {
         const int code = pass_over_option_block(reader.walk);
+        if (code == 54) note_definition_file_missing(paths.definition_path);
+        if (code == 56) note_option_block_unclosed(paths.definition_path, reader.walk.block_start);
         if (code != 0) fail(reader, code);
     }
 
