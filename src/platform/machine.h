@@ -109,8 +109,11 @@ struct Machine {
 
 extern Machine machine;
 
-// Pushes a key value (the bridge and the test machine call this).
+// Pushes a key value (the bridge and the test machine call this); a full
+// queue takes none, so a caller that must lose no key waits for room.
 void push_key(KeyEvent key);
+// How many more keys the queue takes now.
+int key_room();
 
 // Sets the machine up from the environment: VEMRO_DRIVES, VEMRO_PROGRAM,
 // VEMRO_SHIFT; changes the process's directory to the root of the current

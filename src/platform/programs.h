@@ -11,6 +11,9 @@
 #include <vector>
 
 void run_command_line(const char* command_line);
+// The same for a line whose first word is a program, found as the rebooter's
+// name is (translate_program_line).
+void run_program_line(const char* command_line);
 
 // Replaces the program by another (a real exec), found as
 // platform/program_lookup.h says. Returns only when the program could not be
