@@ -1,3 +1,5 @@
+// Command lines for the host: MS-DOS words that name files on mapped drives
+// become quoted host paths (the rules are in command_words.h).
 #include "platform/command_words.h"
 
 #include <sys/stat.h>

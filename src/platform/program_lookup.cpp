@@ -1,3 +1,5 @@
+// Finding the host program a name stands for: on a mapped drive, as a host
+// path, or on PATH, whatever the case of its name.
 #include "platform/program_lookup.h"
 
 #include <dirent.h>
