@@ -20,11 +20,6 @@ bool is_executable_file(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Searches the directories of PATH for name, exactly or without regard to case.
 bool search_path(const std::string& name, bool any_case, std::string& found) {
     const char* variable = std::getenv("PATH");
@@ -60,6 +55,11 @@ bool search_path(const std::string& name, bool any_case, std::string& found) {
 }
 
 }  // namespace
+
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool find_program(const std::string& name, std::string& host) {
     ResolvedPath resolved;
