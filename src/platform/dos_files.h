@@ -81,3 +81,5 @@ const char* dos_file_name(const DosFile* file);
 // The host path an MS-DOS path names (for a file that need not exist yet:
 // its directory must). False when it names nothing on a mapped drive.
 bool dos_host_path(const char* path, std::string& host_path);
+// The same for messages: "" when the path names nothing on a mapped drive.
+std::string host_path_of(const char* dos_path);
