@@ -56,11 +56,6 @@ bool search_path(const std::string& name, bool any_case, std::string& found) {
 
 }  // namespace
 
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool find_program(const std::string& name, std::string& host) {
     ResolvedPath resolved;
     if (resolve_dos_path(name.c_str(), false, resolved) && is_regular_file(resolved.host)) {

@@ -8,9 +8,6 @@
 
 #include <string>
 
-// True when the host path names a regular file (a symbolic link followed).
-bool is_regular_file(const std::string& path);
-
 // False when there is no program to run under that name.
 bool find_program(const std::string& name, std::string& host);
 
