@@ -7,6 +7,8 @@ drive directory. A command that would start the menu (vemro without a long
 option) runs with --list put first, which reads what a start reads, drives
 and options included, without a terminal. A man-page example that is a
 definition file is converted as the manual says and must pass --check.
+What the manual says of a mapped drive whose directory is missing holds:
+a start ends with status 1 and the message it quotes, a host option with 2.
 Every example must end with status 0. EDITOR is `true`, so sjisedit opens
 and leaves the file as it was.
 Usage: examples_test.py VEMRO_BINARY SOURCE_DIR"""
@@ -87,7 +89,8 @@ def main():
         env.update(HOME=home, PATH=bin_dir + ":" + env.get("PATH", "/usr/bin:/bin"), EDITOR="true", TMPDIR=work)
 
         with open(os.path.join(source, "docs", "manual.md"), encoding="utf-8") as manual:
-            script = quick_start(manual.read())
+            manual_text = manual.read()
+        script = quick_start(manual_text)
         if len(script) < 8 or not run("the manual's quick start", script + [f"pwd > {work}/drive"], home, env):
             failures.append("the manual's quick start did not make its tree")
             return
@@ -111,6 +114,23 @@ def main():
                 run(what, block, os.path.join(tree, drive), env)
         if count < 4:
             failures.append(f"only {count} examples found in {pages}")
+        missing_directory(manual_text, os.path.join(home, drive), env)
+
+
+def missing_directory(manual_text, drive, env):
+    quoted = re.search(r'`(vemro: [^`]*"/dir2" does not exist)`', manual_text)
+    if not quoted:
+        failures.append("the manual quotes no message for a mapped drive whose directory is missing")
+        return
+    missing = os.path.join(os.path.dirname(drive), "missing")
+    env = dict(env, VEMRO_DRIVES=f"A={drive},B={missing}")
+    for args, status in ((["/T=10"], 1), (["--list"], 2)):
+        result = subprocess.run(["vemro", *args], cwd=drive, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=60)
+        expected = quoted.group(1).replace("/dir2", missing)
+        if result.returncode != status or result.stderr.strip() != expected:
+            failures.append(f"vemro {' '.join(args)} with drive B: missing: status {result.returncode}, said "
+                            f"{result.stderr.strip()!r}; the manual says {expected!r} (status {status})")
 
 
 if __name__ == "__main__":
