@@ -85,7 +85,7 @@ def main():
         os.makedirs(home)
         os.symlink(binary, os.path.join(bin_dir, "vemro"))
         os.symlink(os.path.join(source, "tools", "sjisedit"), os.path.join(bin_dir, "sjisedit"))
-        env = {k: v for k, v in os.environ.items() if not k.startswith("VEMRO_") and k != "VISUAL"}
+        env = {k: v for k, v in os.environ.items() if not k.startswith("VEMRO_") and k not in ("VISUAL", "XDG_CONFIG_HOME")}
         env.update(HOME=home, PATH=bin_dir + ":" + env.get("PATH", "/usr/bin:/bin"), EDITOR="true", TMPDIR=work)
 
         with open(os.path.join(source, "docs", "manual.md"), encoding="utf-8") as manual:
