@@ -160,12 +160,6 @@ void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[line_piece
     write_or_fail(out.batch, "\n");
 }
 
-void fold_permissions(const char* source) {
-    const int permissions = dos_permissions(source);
-    if (permissions >= 0)
-        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
-}
-
 // The permissions of a new start-up file: no wider than the texts it holds
 // nor than the file it replaces.
 int new_file_permissions(const SwitchedFile& file) {

@@ -61,11 +61,6 @@ void remove_added(SwitchedFile& file) {
     file.kept_done = file.created = false;
 }
 
-std::string host_path_of(const char* dos_path) {
-    std::string host;
-    return dos_host_path(dos_path, host) ? host : std::string("no host file");
-}
-
 }  // namespace
 
 void name_switched_files(SwitchedFile (&files)[switch_file_kinds], const char* batch, const char* config,
@@ -125,7 +120,10 @@ Undone undo_switch() {
 void switch_failed(int code, const char* dos_path, const char* reason) {
     const int error = errno;
     std::string note = "vemro: fatal error " + std::to_string(code) + ": " + terminal_text_utf8(dos_path);
-    if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
+    if (dos_path[0] != '@') {  // a line, not a path
+        const std::string host = host_path_of(dos_path);
+        note += " (" + (host.empty() ? std::string("no host file") : host) + ")";
+    }
     note += std::string(": ") + reason;
     if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
     switch (undo_switch()) {

@@ -102,6 +102,11 @@ bool dos_host_path(const char* path, std::string& host_path) {
     return true;
 }
 
+std::string host_path_of(const char* dos_path) {
+    std::string host;
+    return dos_host_path(dos_path, host) ? host : std::string();
+}
+
 int dos_permissions(const char* path) {
     if (overlay_active()) return overlay_permissions(path);
     if (on_image(path)) return image_permissions(path);

@@ -94,3 +94,5 @@ bool dos_read_drive_bytes(const char* path, std::string& bytes);
 // its directory must). False when it names nothing on a mapped drive, and
 // for every path on an image drive, which has no host files.
 bool dos_host_path(const char* path, std::string& host_path);
+// The same for messages: "" when the path names nothing on a mapped drive.
+std::string host_path_of(const char* dos_path);

@@ -73,6 +73,11 @@ std::string join(const std::string& root, const std::vector<std::string>& names,
 
 }  // namespace
 
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool dos_names_match(const char* a, const char* b) {
     for (std::size_t i = 0;; ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);

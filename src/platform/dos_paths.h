@@ -24,6 +24,9 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
 // paths, in byte order.
 bool host_name_clash(const ResolvedPath& resolved, std::string& first, std::string& second);
 
+// True when the host path names a regular file (a symbolic link followed).
+bool is_regular_file(const std::string& path);
+
 // MS-DOS name comparison: ASCII letters without regard to case, the second
 // byte of a Shift-JIS character exactly.
 bool dos_names_match(const char* a, const char* b);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "deffile/definition_lines.h"
+#include "deffile/definition_reader.h"
 #include "deffile/pass_fixture.h"
 #include "state/program_state.h"
 #include "support/example_files.h"
@@ -21,6 +22,15 @@ struct Reader : testing::Test {
         return run_reader_pass(args);
     }
 };
+
+// The count of configurations read (which --list goes by) is program state:
+// a fresh state has none.
+TEST_F(Reader, TheCountReadIsProgramStateThatAResetClears) {
+    read(example_definition_file);
+    EXPECT_EQ(configurations_read(), 2);
+    reset_program_records();
+    EXPECT_EQ(configurations_read(), 0);
+}
 
 TEST_F(Reader, ExampleFileStateAndList) {
     EXPECT_EQ(read(example_definition_file), 26);
