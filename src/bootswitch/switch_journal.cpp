@@ -62,8 +62,9 @@ void remove_added(SwitchedFile& file) {
 }
 
 std::string host_path_of(const char* dos_path) {
-    std::string host;
-    return dos_host_path(dos_path, host) ? host : std::string("no host file");
+    std::string host, target;
+    if (dos_host_path(dos_path, host) || dos_symbolic_link(dos_path, host, target)) return host;
+    return "no host file";
 }
 
 }  // namespace
