@@ -52,10 +52,7 @@ bool dos_rename(const char* from, const char* to) {
     if (ambiguous(source)) return false;
     struct stat info;
     if (lstat(source.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-    // No-replace keeps a target that appeared meanwhile; not every file system has it.
-    if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    return std::rename(source.host.c_str(), target.host.c_str()) == 0;
+    return rename_without_replacing(source.host, target.host);  // keeps a target that appeared meanwhile
 }
 
 bool dos_delete(const char* path) {
