@@ -61,6 +61,12 @@ int permissions_no_wider(int source_a, int source_b);
 DosFile* dos_create_new(const char* path, int permissions);
 // Flushes a written file to the disk (its buffer, then fsync).
 bool dos_flush(DosFile* file);
+// The file's length on the host with everything written so far; -1 when the
+// host cannot tell.
+long long dos_file_length(DosFile* file);
+// Cuts a written file back to length: what is buffered goes unwritten, and
+// the host file loses every byte after length. False when the host refuses.
+bool dos_cut_back(DosFile* file, long long length);
 // Flushes the directory that holds path, so its names reach the disk.
 bool dos_flush_directory(const char* path);
 // Puts the file from also under the name to (which must be new): a hard link
