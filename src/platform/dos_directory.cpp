@@ -37,6 +37,7 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
         return false;
     if (entry) {
         pack_host_time(info.st_mtime, *entry);
+        entry->host_time_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
         entry->size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
     }
     return true;

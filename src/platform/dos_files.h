@@ -17,6 +17,9 @@ struct DosDirEntry {
     std::uint16_t date = 0;  // packed last-write date
     std::uint16_t time = 0;  // packed last-write time
     std::uint32_t size = 0;
+    // The host's own last-write time, nanoseconds since the epoch: exact,
+    // and in any year (the packed forms hold 1980 to 2107 in 2 seconds).
+    std::int64_t host_time_ns = 0;
 };
 
 // Existence test that opens nothing: true for a file (not a directory).
@@ -59,6 +62,11 @@ int dos_permissions(const char* path);
 int permissions_no_wider(int source_a, int source_b);
 // Creates a file that must not exist yet, with at most these permissions.
 DosFile* dos_create_new(const char* path, int permissions);
+// Gives the file at path the exact host last-write time of source (as
+// dos_find_file found it). False, leaving the file's own time, where source's
+// time is within two seconds of the MS-DOS clock (the host's): a file system
+// with coarse times could give a later save of source that same time.
+bool dos_take_exact_time(const char* path, const DosDirEntry& source);
 // Flushes a written file to the disk (its buffer, then fsync).
 bool dos_flush(DosFile* file);
 // The file's length on the host with everything written so far; -1 when the
