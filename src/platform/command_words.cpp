@@ -6,6 +6,7 @@
 
 #include "common/shift_jis.h"
 #include "platform/dos_paths.h"
+#include "platform/host_copies.h"
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 
@@ -51,6 +52,8 @@ bool is_ascii_alphanumeric(char c) {
 // The host path the word stands for, by the rules at the top of the header.
 bool word_host_path(const std::string& word, std::string& host) {
     ResolvedPath resolved;
+    if (has_mapped_drive(word) && is_drive_word(word) && host_copy_of(word, true, host)) return true;
+    if (!has_mapped_drive(word) && is_plain_word(word) && host_copy_of(word, false, host)) return true;
     if (has_mapped_drive(word)) {
         if (!is_drive_word(word) || !resolve_dos_path(word.c_str(), true, resolved)) return false;
     } else {

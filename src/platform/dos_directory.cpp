@@ -1,7 +1,8 @@
 // MS-DOS directory services over host directories: existence, the directory
 // search for one file, rename, delete, a file's host permissions, and the
 // checks on names (not a file; two host spellings). The overlay, when
-// active, answers for the names it holds.
+// active, answers for the names it holds; an image drive's names are
+// answered by its volume (dos_image_files.h).
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
@@ -13,12 +14,21 @@
 
 #include "platform/dos_file_handle.h"
 #include "platform/dos_file_stamps.h"
+#include "platform/dos_image_files.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
 #include "platform/drive_overlay.h"
 #include "platform/machine.h"
 
+namespace {
+
+bool on_image(const char* path) { return drive_is_image(dos_path_drive(path)); }
+
+}  // namespace
+
 bool dos_file_exists(const char* path) {
     if (const auto held = overlay_lookup(path)) return held->exists;
+    if (on_image(path)) return image_file_exists(path);
     ResolvedPath resolved;
     struct stat info;
     return resolve_dos_path(path, false, resolved) && stat(resolved.host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -32,6 +42,8 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
         if (!held->exists) return false;
         info.st_mtime = held->modified;
         info.st_size = static_cast<off_t>(held->bytes.size());
+    } else if (on_image(path)) {
+        return image_find_file(path, entry);
     } else if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 ||
                !S_ISREG(info.st_mode))
         return false;
@@ -46,6 +58,7 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
 bool dos_rename(const char* from, const char* to) {
     if (injected_fault("rename", from)) return false;
     if (overlay_active()) return overlay_rename(from, to);
+    if (on_image(from) || on_image(to)) return image_rename(from, to, false);
     ResolvedPath source, target;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive)) return false;
@@ -59,6 +72,7 @@ bool dos_rename(const char* from, const char* to) {
 bool dos_delete(const char* path) {
     if (injected_fault("delete", path)) return false;
     if (overlay_active()) return overlay_delete(path);
+    if (on_image(path)) return image_delete(path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved) || write_protected(resolved.drive) || ambiguous(resolved))
         return false;
@@ -69,6 +83,16 @@ bool dos_delete(const char* path) {
 
 int dos_current_drive() { return machine.drives.current; }
 
+std::string dos_drive_description(int drive) {
+    if (drive < 0 || drive >= 26 || machine.drives.root[drive].empty()) return "";
+    if (!drive_is_image(drive)) return "the host directory " + machine.drives.root[drive];
+    if (!machine.drives.image[drive].volume)
+        return "the disk image " + machine.drives.root[drive] + ", not ready: " + machine.drives.image[drive].problem;
+    return "the disk image " + machine.drives.root[drive] + " (" + describe_image_drive(drive) + ")";
+}
+
+std::string dos_drive_map_source() { return machine.drives.source; }
+
 bool dos_host_path(const char* path, std::string& host_path) {
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved)) return false;
@@ -78,6 +102,7 @@ bool dos_host_path(const char* path, std::string& host_path) {
 
 int dos_permissions(const char* path) {
     if (overlay_active()) return overlay_permissions(path);
+    if (on_image(path)) return image_permissions(path);
     ResolvedPath resolved;
     struct stat info;
     if (!resolve_dos_path(path, false, resolved) || stat(resolved.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -89,6 +114,7 @@ int permissions_no_wider(int source_a, int source_b) { return (source_a & source
 
 bool dos_name_not_a_file(const char* path) {
     if (overlay_lookup(path)) return false;
+    if (on_image(path)) return image_name_not_a_file(path);
     ResolvedPath resolved;
     struct stat info;
     return resolve_dos_path(path, true, resolved) && resolved.exists &&

@@ -33,6 +33,13 @@ struct DosFile {
     int output_error = 0;  // errno of the refusal
     dev_t device = 0;      // the host file, to find other handles of it
     ino_t inode = 0;
+    // A file of an image drive: a memory file whose bytes go into the volume
+    // at a flush and at the close (dos_image_files.h).
+    bool on_image = false;
+    bool stored = true;      // the volume holds what was written so far
+    bool new_only = false;   // created with O_EXCL: the name must still be free
+    bool discarded = false;  // deleted while open: never stored
+    std::string inside;      // the name inside the volume
 };
 
 // Counts one file operation; true when this is the one that is to fail.

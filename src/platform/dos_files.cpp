@@ -21,7 +21,9 @@
 
 #include "platform/dos_file_handle.h"
 #include "platform/dos_file_stamps.h"
+#include "platform/dos_image_files.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
 #include "platform/drive_overlay.h"
 #include "platform/machine.h"
 
@@ -45,6 +47,7 @@ DosFile* open_for_writing(const char* path, int flags, const char* operation, in
     if (injected_fault(operation, path)) return nullptr;
     hand_over_all();  // a truncate or an append comes after what was written
     if (overlay_active()) return open_descriptor(overlay_open_write(path, flags), dos_path_drive(path), true, path);
+    if (drive_is_image(dos_path_drive(path))) return image_open_write(path, flags);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved) || write_protected(resolved.drive) || ambiguous(resolved))
         return nullptr;
@@ -104,6 +107,7 @@ DosFile* dos_open_read(const char* path) {
     if (injected_fault("read", path)) return nullptr;
     hand_over_all();  // the reader finds everything written so far
     if (const auto held = overlay_lookup(path)) return open_descriptor(overlay_open_read(path), 0, false, path);
+    if (drive_is_image(dos_path_drive(path))) return image_open_read(path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, false, resolved)) return nullptr;
     return open_host(resolved, O_RDONLY, false, path);
@@ -150,6 +154,7 @@ bool dos_write_text(DosFile* file, const char* text) {
     if (!file || !text || !file->writing) return false;
     if (injected_fault("write", file->path.c_str()) || write_protected(file->drive)) return false;
     hand_over_others(file);
+    if (file->on_image) image_file_changed(file);
     long& limit = machine.faults.write_limit;  // a full disk in tests: what fits, then no more
     for (const char* p = text; *p; ++p) {
         for (int i = *p == '\n' ? 0 : 1; i < 2; ++i) {
@@ -167,6 +172,7 @@ bool dos_flush(DosFile* file) {
     if (!file || !file->writing) return false;
     if (injected_fault("flush", file->path.c_str())) return false;
     if (!hand_over(file)) return refused(file);
+    if (file->on_image) return image_store(file, true);
     return fsync(file->fd) == 0;
 }
 
@@ -189,7 +195,12 @@ bool dos_close(DosFile* file) {
     if (file->writing) {
         hand_over(file);
         forget_written(file);
-        stamp_with_dos_clock(file->fd);
+        if (file->on_image) {
+            if (!file->output_failed && !image_store(file, false)) failed = true;
+            image_file_closing(file);
+        } else {
+            stamp_with_dos_clock(file->fd);
+        }
     }
     overlay_closing(file->fd);
     if (close(file->fd) != 0) failed = true;

@@ -2,6 +2,7 @@
 // spoil: a directory flushed to the disk, a file kept under a second name (a
 // hard link, or a flushed byte copy renamed into place where the file system
 // has no links), a rename that replaces in one step, and a byte comparison.
+// On an image drive the volume does each (dos_image_files.h).
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
@@ -16,7 +17,9 @@
 
 #include "common/write_all.h"
 #include "platform/dos_file_handle.h"
+#include "platform/dos_image_files.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
 #include "platform/drive_overlay.h"
 #include "platform/machine.h"
 
@@ -90,10 +93,48 @@ bool same_bytes(const std::string& a, const std::string& b) {
     return same;
 }
 
+bool on_image(const char* path) { return drive_is_image(dos_path_drive(path)); }
+
+bool read_host_bytes(const std::string& host, std::string& bytes) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    bool read_all = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[8192];
+    bytes.clear();
+    while (read_all) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            read_all = got == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return read_all;
+}
+
 }  // namespace
+
+bool dos_read_drive_bytes(const char* path, std::string& bytes) {
+    hand_over_all();
+    if (on_image(path)) return image_read_bytes(path, bytes);
+    ResolvedPath resolved;
+    return resolve_dos_path(path, false, resolved) && read_host_bytes(resolved.host, bytes);
+}
+
+bool dos_read_bytes(const char* path, std::string& bytes) {
+    if (const auto held = overlay_lookup(path)) {
+        bytes = held->bytes;
+        return held->exists;
+    }
+    return dos_read_drive_bytes(path, bytes);
+}
 
 bool dos_flush_directory(const char* path) {
     if (injected_fault("flush", path)) return false;
+    if (on_image(path)) return image_flush(path);
     ResolvedPath resolved;
     if (!resolve_dos_path(path, true, resolved)) return false;
     return fsync_path(directory_of(resolved.host), O_RDONLY | O_DIRECTORY);
@@ -103,6 +144,7 @@ bool dos_keep_under(const char* from, const char* to, const char* scratch) {
     if (injected_fault("link", from)) return false;
     hand_over_all();  // a copy takes everything written
     if (overlay_active()) return overlay_link(from, to);
+    if (on_image(from) || on_image(to)) return image_keep_under(from, to, scratch);
     ResolvedPath source, target, spare;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target) ||
         !resolve_dos_path(scratch, true, spare))
@@ -122,6 +164,7 @@ bool dos_keep_under(const char* from, const char* to, const char* scratch) {
 bool dos_replace(const char* from, const char* to) {
     if (injected_fault("rename", from)) return false;
     if (overlay_active()) return overlay_replace(from, to);
+    if (on_image(from) || on_image(to)) return image_rename(from, to, true);
     ResolvedPath source, target;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive) || ambiguous(source) || ambiguous(target))
@@ -135,6 +178,10 @@ bool dos_replace(const char* from, const char* to) {
 bool dos_same_contents(const char* a, const char* b) {
     hand_over_all();
     if (overlay_active()) return overlay_same_contents(a, b);
+    if (on_image(a) || on_image(b)) {
+        std::string x, y;
+        return dos_read_drive_bytes(a, x) && dos_read_drive_bytes(b, y) && x == y;
+    }
     ResolvedPath first, second;
     struct stat x, y;
     if (!resolve_dos_path(a, false, first) || !resolve_dos_path(b, false, second) ||

@@ -1,4 +1,8 @@
-// Drive locks by flock(2) on the drive's root directory (see the header).
+// Drive locks by flock(2) on the drive's root directory, or on the image
+// file of a drive kept in a disk image (see the header). Two drive letters
+// on one image (two partitions) share its one lock: the second takes a
+// duplicate of the first's descriptor, since a second flock of the same
+// file from this process would wait for the first.
 // The process that holds a lock is found in the kernel's table of locks
 // (/proc/locks), by the device and inode of the locked file.
 #include "platform/drive_lock.h"
@@ -13,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -38,6 +43,24 @@ long flock_holder(dev_t device, ino_t inode) {
     }
     std::fclose(table);
     return found;
+}
+
+// Locks this process holds, by the host path locked.
+struct HeldLock {
+    std::string path;
+    int fd;
+};
+std::vector<HeldLock> held;
+
+bool share_held_lock(const std::string& path, DriveLock& lock) {
+    for (const HeldLock& other : held)
+        if (other.path == path) {
+            lock.fd = fcntl(other.fd, F_DUPFD_CLOEXEC, 0);
+            if (lock.fd < 0) return false;
+            held.push_back({path, lock.fd});
+            return true;
+        }
+    return false;
 }
 
 void pause_ms(long ms) {
@@ -80,7 +103,12 @@ bool lock_drive(int drive, DriveLock& lock, std::string& holder, int wait_ms) {
     if (drive < 0 || drive >= 26 || machine.drives.root[drive].empty()) return true;
     long pid = 0;
     int error = 0;
-    if (lock_host_path(machine.drives.root[drive], lock, pid, wait_ms, error)) return true;
+    const std::string& path = machine.drives.root[drive];
+    if (share_held_lock(path, lock)) return true;
+    if (lock_host_path(path, lock, pid, wait_ms, error)) {
+        held.push_back({path, lock.fd});
+        return true;
+    }
     const char letter = static_cast<char>('A' + drive);
     if (error == EWOULDBLOCK)
         holder = "another VEMRO, process " + (pid > 0 ? std::to_string(pid) : std::string("unknown")) +
@@ -91,6 +119,7 @@ bool lock_drive(int drive, DriveLock& lock, std::string& holder, int wait_ms) {
 }
 
 void unlock_drive(DriveLock& lock) {
-    if (lock.fd >= 0) close(lock.fd);  // closing the descriptor drops the lock
+    std::erase_if(held, [&](const HeldLock& other) { return other.fd == lock.fd; });
+    if (lock.fd >= 0) close(lock.fd);  // closing the last descriptor drops the lock
     lock.fd = -1;
 }

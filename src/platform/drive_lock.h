@@ -8,8 +8,9 @@
 // included), and at an exec (the descriptor is close-on-exec), so a lock is
 // never left behind. Nothing is written to the drive: MS-DOS never sees a
 // lock file. A drive that is a host directory is locked on that directory;
-// a drive kept in an image file is to be locked on the image file's own
-// descriptor, so every drive kind is locked through lock_drive.
+// a drive kept in an image file on the image file, so that two letters on
+// two partitions of one image (and two VEMROs mapping it under different
+// letters) are one lock; every drive kind is locked through lock_drive.
 #pragma once
 
 #include <string>

@@ -19,9 +19,9 @@ struct KeyEvent {
 
 struct Hooks {
     // Lets wait_ms pass, returning early when a new key arrives (keys already
-    // queued do not count); wait_ms < 0 waits until a key is queued. Puts
-    // arrived keys into machine.keys. The product also brings the terminal up
-    // to date here.
+    // queued do not count) or the terminal offers other rows; wait_ms < 0
+    // waits until a key is queued. Puts arrived keys into machine.keys. The
+    // product also brings the terminal up to date here.
     void (*pump)(int wait_ms) = nullptr;
     // Milliseconds since 1970-01-01 00:00 of local time (not UTC).
     std::int64_t (*local_clock_ms)() = nullptr;
@@ -41,11 +41,25 @@ struct Hooks {
     void (*end)(const ProgramEnd& end) = nullptr;
 };
 
+struct FatVolume;
+
+// A drive that is a FAT volume inside a disk-image file.
+struct DriveImage {
+    FatVolume* volume = nullptr;  // nullptr: the drive is not ready (problem says why)
+    int partition = 0;            // 0: the first FAT partition (or the whole disk)
+    std::string problem;          // why the image cannot be used, one English line
+};
+
 struct DriveMap {
-    std::string root[26];  // host directory of each drive; empty: not mapped
+    // Host directory of each drive, or the host path of its disk image;
+    // empty: not mapped.
+    std::string root[26];
+    bool is_image[26] = {};
+    DriveImage image[26];
     bool read_only[26] = {};
     bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
+    std::string source;      // where the map came from, for --list
 };
 
 // Test-only fault injection in the drive layer: the n-th file operation
