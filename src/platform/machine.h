@@ -69,7 +69,7 @@ struct FileFaults {
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
     // Told of every counted operation: "read", "create", "append", "write",
-    // "close", "rename", "delete", "flush" or "link", and the MS-DOS path it
+    // "close", "rename", "delete", "flush", "link" or "stamp", and the MS-DOS path it
     // concerns.
     void (*observe)(const char* operation, const char* path) = nullptr;
 };

@@ -223,6 +223,22 @@ TEST_F(Reader, MoreThanTwentySixHeaders) {
     EXPECT_EQ(m.screen().text(1, 16, 10).find("Name2"), std::string::npos);
 }
 
+// Only the exact line "^DEF_START" opens the option block: with a blank or
+// more letters behind it, neither the options are read nor the section
+// moves; the whole file is the section.
+TEST_F(Reader, OnlyTheExactMarkerOpensTheOptionBlock) {
+    for (const char* marker : {"^DEF_START ", "^DEF_STARTED", "^DEF_START\t", "^DEF_STARTX"}) {
+        SCOPED_TRACE(marker);
+        read(std::string(marker) + "\n/T 30\n*Inside\n^DEF_END\n*After\n*End of File\n");
+        EXPECT_EQ(settings.auto_run_seconds, 15);
+        EXPECT_EQ(systems.entries[0].line_number, 3);
+        EXPECT_EQ(systems.entries[1].line_number, 5);
+    }
+    read("^DEF_START\n/T 30\n*Inside\n^DEF_END\n*After\n*End of File\n");
+    EXPECT_EQ(settings.auto_run_seconds, 30);
+    EXPECT_EQ(systems.entries[0].line_number, 5);
+}
+
 TEST_F(Reader, OptionBlockLayouts) {
     // A blank behind "^DEF_START": the whole file is the section.
     read("^DEF_START \n/T 30\n^DEF_END\n*A\n");
