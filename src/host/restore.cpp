@@ -167,7 +167,7 @@ std::string free_aside_name(const Pending& p, const char* stem) {
     for (int n = 1; n <= 99; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "%s.V%02d", stem, n);
-        const std::string path = at_root(p, name);
+        std::string path = at_root(p, name);
         if (!dos_file_exists(path.c_str()) && !dos_name_not_a_file(path.c_str())) return path;
     }
     return "";
