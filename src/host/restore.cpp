@@ -28,6 +28,7 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
+#include "platform/dos_paths.h"
 #include "platform/drive_lock.h"
 #include "platform/machine.h"
 #include "state/program_state.h"
@@ -68,6 +69,17 @@ bool same_text(const std::string& a, const std::string& b) {
 
 // The host's reason for the last failure, ": ..." ("" when it gave none).
 std::string host_reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+
+// Why an operation on path failed: the host's reason, or the drive layer's
+// own refusals, which set none.
+std::string failure_reason(const std::string& path, int error) {
+    std::string first, second;
+    if (dos_name_clash(path.c_str(), first, second))
+        return ": two host files are this one MS-DOS name: " + first + " and " + second + "; rename or remove one";
+    const int drive = dos_path_drive(path.c_str());
+    if (drive >= 0 && drive < 26 && machine.drives.read_only[drive]) return ": the drive is write-protected";
+    return error != 0 ? host_reason(error) : ": the drive refused it";
+}
 
 void say_what_is_there(const Pending& p, const std::string& why) {
     std::fprintf(stderr, "vemro: %s: %s; nothing changed. In the root:\n", p.root.c_str(), why.c_str());
@@ -144,7 +156,7 @@ bool carry_out(const Pending& p, const std::string& line) {
             std::printf("  %-30s deleted %s\n", line.c_str(), shown(path).c_str());
         else
             std::fprintf(stderr, "vemro: %s could NOT delete %s%s\n", line.c_str(), shown(path).c_str(),
-                         host_reason(errno).c_str());
+                         failure_reason(path, errno).c_str());
         return done;
     }
     const std::size_t blank = line.find(' ', 4);
@@ -157,7 +169,7 @@ bool carry_out(const Pending& p, const std::string& line) {
     else
         std::fprintf(stderr, "vemro: %s could NOT rename %s -> %s%s\n", line.c_str(), shown(from).c_str(),
                      utf8_text(to).c_str(),
-                     dos_file_exists(to.c_str()) ? ": the new name exists" : host_reason(errno).c_str());
+                     dos_file_exists(to.c_str()) ? ": the new name exists" : failure_reason(from, errno).c_str());
     return done;
 }
 
@@ -167,7 +179,7 @@ std::string free_aside_name(const Pending& p, const char* stem) {
     for (int n = 1; n <= 99; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "%s.V%02d", stem, n);
-        const std::string path = at_root(p, name);
+        std::string path = at_root(p, name);
         if (!dos_file_exists(path.c_str()) && !dos_name_not_a_file(path.c_str())) return path;
     }
     return "";
@@ -205,7 +217,7 @@ bool set_kept_file_aside(const Pending& p, const char* kept_name, const char* li
         }
     }
     std::fprintf(stderr, "vemro: %s: cannot resolve %s%s\n", p.root.c_str(), shown(kept).c_str(),
-                 host_reason(errno).c_str());
+                 failure_reason(kept, errno).c_str());
     return false;
 }
 

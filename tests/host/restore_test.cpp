@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -170,6 +171,24 @@ TEST(HostRestore, ChangesNothingWhenThePendingSwitchIsNotVemros) {
             << run.err;
         EXPECT_EQ(tree.snapshot(), before);
     }
+}
+
+// A step of the restoring that fails stops there, on standard error with
+// its reason; what was done goes to standard output; nothing is lost.
+TEST(HostRestore, AFailedStepIsSaidOnStandardErrorWithItsReason) {
+    const DriveTree tree = pending_switch();
+    std::ofstream(tree.dir('A') + "/autoexec.bat", std::ios::binary) << crlf("ECHO SECOND SPELLING\n");
+    const HostRun run = run_vemro(tree, {"--restore"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("A:\\: restoring as"), std::string::npos) << run.out;
+    const std::string said = "vemro: DEL AUTOEXEC.BAT could NOT delete A:\\AUTOEXEC.BAT (" +
+                             tree.host("A:\\AUTOEXEC.BAT") + "): two host files are this one MS-DOS name: ";
+    EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("vemro: A:\\: stopped; the files not yet restored keep their names."), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("could NOT"), std::string::npos) << run.out;
+    EXPECT_EQ(tree.read("A:\\VEMRO_A.TMP"), old_autoexec);
+    EXPECT_EQ(tree.read("A:\\VEMRO_C.TMP"), old_config);
 }
 
 // The .TMP files of a switch cut short beside start-up files that are not
