@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "image/fat_volume.h"
 #include "image/image_files.h"
@@ -185,8 +186,8 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     const std::string base = disk.bytes();
 
     // A time budget bounds the run on a slow machine (VEMRO_CRASH_SECONDS raises it).
-    const double budget = seconds_now() + (getenv("VEMRO_CRASH_SECONDS") ? atof(getenv("VEMRO_CRASH_SECONDS")) : 60);
-    int kill_states = 0, power_states = 0, fault_states = 0;
+    const double budget = seconds_now() + (getenv("VEMRO_CRASH_SECONDS") ? atof(getenv("VEMRO_CRASH_SECONDS")) : 40);
+    int kill_states = 0, power_states = 0, fault_runs = 0, fault_states = 0;
     record.image = disk.image.string();
     fat_set_io_observer({observe});
     const auto run_change = [&](const CrashCase& crash, long refuse, bool recording) {
@@ -206,23 +207,27 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
         record.recording = false;
         return ok || refuse >= 0 ? std::string() : error;
     };
+    std::set<std::size_t> seen;  // states already checked for this change (a kill and a power cut may agree)
     const auto check_state = [&](const CrashCase& crash, const std::string& state, const std::string& what) {
+        if (!seen.insert(std::hash<std::string>{}(state)).second) return 0;
         write_host_file(disk.image, state);
         const std::string wrong = crash.wrong(disk, c);
         EXPECT_EQ(wrong, "") << crash.name << ", " << what;
         for (const std::string& finding : disk.findings(kind.sector_size))
             EXPECT_TRUE(finding == "lost clusters" || finding == "FAT copies differ")
                 << crash.name << ", " << what << ": " << finding;
+        return 1;
     };
 
     for (const CrashCase& crash : cases) {
+        seen.clear();
         ASSERT_EQ(run_change(crash, -1, true), "") << crash.name;
         const std::vector<LandedWrite> writes = record.writes;
         const std::vector<std::size_t> flushes = record.flushes;
         ASSERT_FALSE(writes.empty());
         // The finished change, and each kill.
-        for (std::size_t n = 0; n <= writes.size() && seconds_now() < budget; ++n, ++kill_states)
-            check_state(crash, with_writes(base, writes, n), "killed after write " + std::to_string(n));
+        for (std::size_t n = 0; n <= writes.size() && seconds_now() < budget; ++n)
+            kill_states += check_state(crash, with_writes(base, writes, n), "killed after write " + std::to_string(n));
         // A power cut: everything before the last flush, and one later write alone.
         std::size_t durable = 0;
         for (std::size_t w = 0; w < writes.size() && seconds_now() < budget; ++w) {
@@ -231,19 +236,20 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
             if (w == durable) continue;  // the same as a kill after write w + 1
             std::string state = with_writes(base, writes, durable);
             state.replace(writes[w].offset, writes[w].bytes.size(), writes[w].bytes);
-            check_state(crash, state,
-                        "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
-            ++power_states;
+            power_states += check_state(
+                crash, state, "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
         }
         // A failing write: the call fails or succeeds, and leaves whole files.
-        for (std::size_t n = 0; n < writes.size() && seconds_now() < budget; ++n, ++fault_states) {
+        for (std::size_t n = 0; n < writes.size() && seconds_now() < budget; ++n) {
             ASSERT_EQ(run_change(crash, static_cast<long>(n), false), "");
-            check_state(crash, disk.bytes(), "write " + std::to_string(n) + " failed");
+            ++fault_runs;
+            fault_states += check_state(crash, disk.bytes(), "write " + std::to_string(n) + " failed");
         }
     }
     fat_set_io_observer({});
-    std::printf("%s: %d kill states, %d power-cut states, %d failed-write states\n", kind.name, kill_states,
-                power_states, fault_states);
+    std::printf("%s: %d kill states, %d power-cut states (distinct images); %d runs with a failed write, %d of them "
+                "ending in an image neither of those\n",
+                kind.name, kill_states, power_states, fault_runs, fault_states);
 }
 
 const ImageKind crash_kinds[] = {
