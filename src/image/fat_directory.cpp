@@ -5,6 +5,7 @@
 // delete loses its long name.
 #include "image/fat_directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/shift_jis.h"
@@ -74,7 +75,7 @@ bool short_name(const std::string& name, bool strict, ShortName out) {
     if (name.empty() || name == "." || name == "..") {
         if (strict || name.empty()) return false;
         std::memset(out, ' ', 11);
-        std::memcpy(out, name.data(), name.size());
+        std::copy(name.begin(), name.end(), out);
         return true;
     }
     // The dot that ends the base: the first one outside double-byte characters.

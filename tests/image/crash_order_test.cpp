@@ -236,8 +236,9 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
             if (w == durable) continue;  // the same as a kill after write w + 1
             std::string state = with_writes(base, writes, durable);
             state.replace(writes[w].offset, writes[w].bytes.size(), writes[w].bytes);
-            power_states += check_state(
-                crash, state, "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
+            power_states +=
+                check_state(crash, state,
+                            "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
         }
         // A failing write: the call fails or succeeds, and leaves whole files.
         for (std::size_t n = 0; n < writes.size() && seconds_now() < budget; ++n) {
@@ -247,9 +248,10 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
         }
     }
     fat_set_io_observer({});
-    std::printf("%s: %d kill states, %d power-cut states (distinct images); %d runs with a failed write, %d of them "
-                "ending in an image neither of those\n",
-                kind.name, kill_states, power_states, fault_runs, fault_states);
+    std::printf(
+        "%s: %d kill states, %d power-cut states (distinct images); %d runs with a failed write, %d of them "
+        "ending in an image neither of those\n",
+        kind.name, kill_states, power_states, fault_runs, fault_states);
 }
 
 const ImageKind crash_kinds[] = {
