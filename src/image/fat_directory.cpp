@@ -225,14 +225,20 @@ bool delete_long_name(FatVolume& volume, Directory& directory, std::size_t index
         if (entry[0] == 0xE5 || entry[11] != long_name_attributes || entry[13] != sum) break;
         --first;
     }
-    // The slot farthest from the entry holds the last part of the name: it goes first.
-    for (std::size_t i = first; i < index; ++i) {
-        std::uint8_t entry[entry_bytes];
-        std::memcpy(entry, slot(directory, i), entry_bytes);
-        entry[0] = 0xE5;
-        if (!write_slot(volume, directory, i, entry, failure)) return false;
+    // All of the long name in one write where its slots lie in one piece of
+    // the directory: a long name partly deleted is a fault to fsck.fat.
+    for (std::size_t i = first; i < index; ++i) directory.bytes[i * entry_bytes] = 0xE5;
+    for (std::size_t i = first; i < index;) {
+        const std::uint64_t at = i * entry_bytes, piece = at / directory.piece_size;
+        std::size_t end = i + 1;
+        while (end < index && end * entry_bytes / directory.piece_size == piece) ++end;
+        if (!volume_write(volume, directory.piece_offsets[piece] + at % directory.piece_size,
+                          directory.bytes.data() + at, (end - i) * entry_bytes, failure))
+            return false;
+        i = end;
     }
-    return true;
+    // Flushed before the entry itself changes, so that no order of landing leaves a long name without its entry.
+    return first == index || volume_flush(volume, failure);
 }
 
 bool split_path(const std::string& path, std::vector<std::string>& parts, FatFailure& failure) {

@@ -35,9 +35,9 @@ bool write_slot(FatVolume& volume, Directory& directory, std::size_t index, cons
 bool find_slot(const Directory& directory, const ShortName name, std::size_t& index);
 // A free slot, adding a cleared cluster to a full subdirectory (ENOSPC for a full root).
 bool free_slot(FatVolume& volume, Directory& directory, std::size_t& index, FatFailure& failure);
-// Marks the long-name slots right before index deleted, the last one first
-// (a short entry without its long name is whole; a long name without its
-// entry is not).
+// Marks the long-name slots right before index deleted, in one write, and
+// flushes them: a short entry without its long name is whole; a long name
+// without its entry, or partly deleted, is not.
 bool delete_long_name(FatVolume& volume, Directory& directory, std::size_t index, FatFailure& failure);
 
 // A path split at '\' (never at a Shift-JIS second byte), leading '\' allowed.

@@ -1,6 +1,6 @@
 // The order of the image writes: for each change (a new file, a replaced
-// file, a rename over a file, a move into another directory, a delete, a
-// file that makes a full subdirectory grow), every state a kill can leave
+// file, a rename over a file, a move into another directory, a delete, the
+// rename of a long-named file, a file that makes a full subdirectory grow), every state a kill can leave
 // (the first n writes done, for every n), every state a power cut can leave
 // (the writes before the last flush done, and any single one of the writes
 // since), and every end of a call whose n-th write fails: the files are the
@@ -145,6 +145,13 @@ const CrashCase cases[] = {
          if (!absent(d, "BIG.BIN") && !holds(d, "BIG.BIN", c.big)) return "BIG.BIN is damaged";
          return common_files(d, c, false);
      }},
+    {"rename of a long-named file",
+     [](FatVolume* v, const Contents&, std::string& e) { return fat_rename(v, "ANOTHE~1.TXT", "SHORT.TXT", false, e); },
+     [](const ScratchImage& d, const Contents& c) -> std::string {
+         if (!holds(d, "ANOTHE~1.TXT", c.kept) && !holds(d, "SHORT.TXT", c.kept))
+             return "the long-named file is whole under neither name";
+         return common_files(d, c, true);
+     }},
     {"a full directory grows",
      [](FatVolume* v, const Contents& c, std::string& e) {
          return fat_write(v, "FULL\\GROWN.TXT", c.fresh, 0x5A94, 0, FatWriteMode::create_new, e);
@@ -178,6 +185,7 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     disk.mtools("mmd", "::DATA ::FULL");
     disk.mcopy_in("DATA/VEMRO.DAT", c.data);
     disk.mcopy_in("Long File Name.txt", c.kept);
+    disk.mcopy_in("Another Long Name.txt", c.kept);
     disk.mtools("mlabel", "::TESTLABEL");
     // FULL: one cluster of entries, full ("." and ".." and the fillers).
     c.fillers = static_cast<int>(cluster_bytes(disk.bytes(), disk.offset) / 32) - 2;

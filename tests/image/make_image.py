@@ -121,7 +121,7 @@ def pc98_disk(path, sector, track, heads, cylinders, partitions, fats, container
         if sector == 256:
             format_volume(path, offset, sector, total, fat, 4 if fat == 12 else 1)
         else:
-            mkfs(path, fat, sector, offset, total)
+            mkfs(path, fat, sector, offset, total, extra=("-s", "1") if fat == 16 and total < 65536 else ())
     shift = header(container, path, sector, track, heads, cylinders) if container else 0
     return [o + shift for o in offsets]
 
@@ -159,9 +159,9 @@ def make_kind(name, path):
     if name == "raw_pc98":
         return pc98_disk(path, 512, 17, 8, 300, [(1, 299)], [16])
     if name == "hdi_pc98_512":
-        return pc98_disk(path, 512, 17, 8, 300, [(1, 299)], [16], "hdi")
+        return pc98_disk(path, 512, 17, 8, 80, [(1, 79)], [16], "hdi")
     if name == "hdi_pc98_256":
-        return pc98_disk(path, 256, 33, 8, 160, [(1, 159)], [16], "hdi")
+        return pc98_disk(path, 256, 33, 8, 40, [(1, 39)], [16], "hdi")
     if name == "nhd_two_partitions":
         return pc98_disk(path, 512, 17, 8, 400, [(1, 60), (61, 399)], [12, 16], "nhd")
     if name == "hdi_64mb":
@@ -194,11 +194,16 @@ def check(path, offset):
         findings.append("FAT copies differ")
     fat = copies[0]
 
+    if bits == 16:
+        entries = list(struct.unpack_from("<%dH" % (clusters + 2), fat))
+    else:
+        entries = []
+        for n in range(clusters + 2):
+            v = fat[n + n // 2] | fat[n + n // 2 + 1] << 8
+            entries.append(v >> 4 if n & 1 else v & 0xFFF)
+
     def entry(n):
-        if bits == 16:
-            return struct.unpack_from("<H", fat, 2 * n)[0]
-        v = struct.unpack_from("<H", fat, n + n // 2)[0]
-        return v >> 4 if n & 1 else v & 0xFFF
+        return entries[n]
 
     end_mark = 0xFF8 if bits == 12 else 0xFFF8
     owner = {}
