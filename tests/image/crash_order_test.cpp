@@ -195,7 +195,7 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
 
     // A time budget bounds the run on a slow machine (VEMRO_CRASH_SECONDS raises it).
     const double budget = seconds_now() + (getenv("VEMRO_CRASH_SECONDS") ? atof(getenv("VEMRO_CRASH_SECONDS")) : 40);
-    int kill_states = 0, power_states = 0, fault_runs = 0, fault_states = 0;
+    int kill_states = 0, power_states = 0, fault_runs = 0, fault_states = 0, with_lost = 0, with_differing = 0;
     record.image = disk.image.string();
     fat_set_io_observer({observe});
     const auto run_change = [&](const CrashCase& crash, long refuse, bool recording) {
@@ -221,9 +221,11 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
         write_host_file(disk.image, state);
         const std::string wrong = crash.wrong(disk, c);
         EXPECT_EQ(wrong, "") << crash.name << ", " << what;
-        for (const std::string& finding : disk.findings(kind.sector_size))
+        for (const std::string& finding : disk.findings(kind.sector_size)) {
             EXPECT_TRUE(finding == "lost clusters" || finding == "FAT copies differ")
                 << crash.name << ", " << what << ": " << finding;
+            (finding == "lost clusters" ? with_lost : with_differing) += 1;
+        }
         return 1;
     };
 
@@ -258,8 +260,8 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     fat_set_io_observer({});
     std::printf(
         "%s: %d kill states, %d power-cut states (distinct images); %d runs with a failed write, %d of them "
-        "ending in an image neither of those\n",
-        kind.name, kill_states, power_states, fault_runs, fault_states);
+        "ending in an image neither of those; lost clusters in %d of them all, FAT copies differing in %d\n",
+        kind.name, kill_states, power_states, fault_runs, fault_states, with_lost, with_differing);
 }
 
 const ImageKind crash_kinds[] = {
