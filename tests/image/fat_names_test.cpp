@@ -3,6 +3,7 @@
 // second byte that is a backslash or a letter), and the errno of each
 // refusal, with the image unchanged after every refusal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -112,6 +113,40 @@ TEST_F(Floppy, NamesAreStoredAsMsDosWritesThem) {
     // fsck.fat knows no double-byte names: it takes the second byte 0x5C of
     // such a name (valid on MS-DOS) for a backslash, so that file goes first.
     ASSERT_TRUE(fat_delete(volume, "DATA\\" + backslash, error)) << error;
+    ASSERT_TRUE(fat_flush(volume, error)) << error;
+    EXPECT_EQ(joined(disk.findings(512)), "");
+}
+
+// The caches are kept while nobody else writes the image, and read again
+// when another program changed it.
+TEST_F(Floppy, AChangeByAnotherProgramIsSeen) {
+    std::string bytes;
+    ASSERT_TRUE(fat_read(volume, "HELLO.TXT", bytes, error)) << error;
+    usleep(20 * 1000);  // into the next tick of the file system's clock
+    disk.mcopy_in("HELLO.TXT", "changed elsewhere\r\n");
+    disk.mcopy_in("OTHER.TXT", "new elsewhere\r\n");
+    ASSERT_TRUE(fat_read(volume, "HELLO.TXT", bytes, error)) << error;
+    EXPECT_EQ(bytes, "changed elsewhere\r\n");
+    FatEntry entry;
+    EXPECT_TRUE(fat_find(volume, "OTHER.TXT", entry));
+    ASSERT_TRUE(write("MINE.TXT", "mine")) << error;
+    fat_close(volume);
+    volume = nullptr;
+    EXPECT_EQ(joined(disk.findings(512)), "");
+    EXPECT_TRUE(disk.mcopy_out("OTHER.TXT", bytes));
+}
+
+// FAT copies left different by a crash (in a cluster nobody uses) are made
+// equal again before the first change.
+TEST_F(Floppy, TheFirstChangeMakesTheFatCopiesEqual) {
+    fat_close(volume);
+    std::string image = disk.bytes();
+    image[512 + 9 * 512 + 300] = static_cast<char>(0xFF);  // the second copy's entries of clusters 200 and 201
+    write_host_file(disk.image, image);
+    EXPECT_EQ(joined(disk.findings(512)), "FAT copies differ\n");
+    volume = fat_open(disk.image.string(), 0, true, error);
+    ASSERT_NE(volume, nullptr) << error;
+    ASSERT_TRUE(write("NEW.TXT", "new")) << error;
     ASSERT_TRUE(fat_flush(volume, error)) << error;
     EXPECT_EQ(joined(disk.findings(512)), "");
 }
