@@ -164,8 +164,6 @@ def make_kind(name, path):
         return pc98_disk(path, 256, 33, 8, 40, [(1, 39)], [16], "hdi")
     if name == "nhd_two_partitions":
         return pc98_disk(path, 512, 17, 8, 400, [(1, 60), (61, 399)], [12, 16], "nhd")
-    if name == "hdi_64mb":
-        return pc98_disk(path, 512, 17, 8, 964, [(1, 963)], [16], "hdi")
     raise SystemExit("unknown kind " + name)
 
 
