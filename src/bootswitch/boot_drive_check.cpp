@@ -19,7 +19,7 @@ namespace {
 // is a no-op, and the existence test itself fails for an unreadable drive.
 void install_critical_error_handler() {}
 
-// The host's side of the message: which directory the drive is, and that
+// The host's side of the message: which directory or image the drive is, and that
 // IO.SYS is the file looked for there.
 std::string boot_drive_note(const char* path) {
     const std::string drive = run_state.boot_drive_text;
@@ -27,7 +27,7 @@ std::string boot_drive_note(const char* path) {
     if (number < 0 || number >= 26 || machine.drives.root[number].empty())
         return "vemro: boot drive " + drive + " is not in VEMRO_DRIVES (map it as " + drive.substr(0, 1) +
                "=/directory), so it holds no IO.SYS\n";
-    return "vemro: boot drive " + drive + " is the host directory " + machine.drives.root[number] +
+    return "vemro: boot drive " + drive + " is " + dos_drive_description(number) +
            "; IO.SYS, the file looked for there (in any case of its name), is not in it\n";
 }
 

@@ -5,7 +5,8 @@
 // configuration's AUTOEXEC lines.
 //
 // The order is chosen so that a crash at any moment leaves a drive that
-// boots: everything that can fail is checked first; the new files are
+// boots: the drives are locked against a second VEMRO, and everything that
+// can fail is checked first; the new files are
 // written whole under temporary names and flushed; the previous files are
 // kept under their .TMP names while they stay live; then the restart batch,
 // the hand-over AUTOEXEC.BAT and last CONFIG.SYS replace the live names, each
@@ -14,10 +15,12 @@
 // everything back (switch_journal.h) before the fatal error.
 //
 // The configuration's section is found by the headers the list counts
-// (deffile/section_lines.h): the lines after its header up to a "#" line
-// are the CONFIG part, the lines after that up to an "&" or "$" line, a
-// ">>>" block or the next header are the AUTOEXEC part. The next header and
-// the end of the file end every part.
+// (deffile/section_lines.h), and ends at the next of them or at the end of
+// the file. Within it the parts are told apart line by line, by the lines'
+// first characters alone, whatever description blocks the list sees: the
+// lines after the header up to a "#" line are the CONFIG part (a ">>>" line
+// there is a CONFIG line like any other), the lines after that up to an
+// "&", "$" or "*" line or a ">>>" block are the AUTOEXEC part.
 #include "bootswitch/startup_files.h"
 
 #include <cerrno>
@@ -30,6 +33,7 @@
 #include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
+#include "common/text.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
@@ -81,6 +85,8 @@ bool upper_case_load_line(char* line) {
 
 // Copies the CONFIG part; true when it ended at the "#" separator line,
 // which is then left in line, false when the section or the file ended.
+// Only the first characters count: a "#" line inside what the list reads as
+// a description block is the separator all the same.
 bool copy_config_part(SectionWalk& walk, const Outputs& out, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
@@ -109,20 +115,21 @@ void copy_separator_line(char* line, DosFile* batch) {
         write_or_fail(batch, line + 1);
 }
 
-void skip_description_block(SectionWalk& walk, char (&line)[line_piece_size]) {
+// A ">>>" line of the AUTOEXEC part: the lines up to and including the
+// first that begins with "<<<" are passed over.
+void skip_to_block_end(SectionWalk& walk, char (&line)[line_piece_size]) {
     SectionLine kind;
-    while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) continue;
+    while (next_section_line(walk, line, sizeof line, kind) && !is_header(kind))
+        if (starts_with(line, "<<<")) return;
 }
 
-// A description block ends the part; a block that a "#" line inside it left
-// open ends it as well.
+// The AUTOEXEC part, each line taken by its first characters in this order:
+// ";" is passed over, "@" is upper-cased (an "@LOAD" line names a file),
+// "&", "$" and "*" end the part, ">>>" passes over its block and ends it.
 void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
-        if (kind != SectionLine::content && !is_header(kind)) {
-            skip_description_block(walk, line);
-            return;
-        }
+        if (is_header(kind)) return;
         if (line[0] == ';') continue;
         if (line[0] == '@') {
             if (upper_case_load_line(line))
@@ -131,7 +138,11 @@ void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[line_pie
                 write_or_fail(batch, line);
             continue;
         }
-        if (line[0] == '&' || line[0] == '$' || is_header(kind)) return;
+        if (line[0] == '&' || line[0] == '$' || line[0] == '*') return;
+        if (starts_with(line, ">>>")) {
+            skip_to_block_end(walk, line);
+            return;
+        }
         write_or_fail(batch, line);
     }
 }
@@ -284,13 +295,16 @@ void write_startup_files(int entry) {
     root_path(autoexec, "AUTOEXEC.BAT");
     start_switch_journal(paths.restart_batch_path, config, autoexec);
 
+    lock_switch_drives();
     refuse_name_clashes();
     remove_leftovers();
     for (SwitchedFile& file : switch_journal.files) file.existed = dos_file_exists(file.live);
 
     const bool listing = (settings.file_flags & list_config) != 0;
     check_section(entry, listing);
+    journal_changes();
     write_new_files(entry, listing, on_start_drive);
     put_in_place();
     switch_journal.active = false;
+    release_switch_drives();
 }

@@ -53,8 +53,8 @@ bool dos_path_of_file(const std::string& file, std::string& dos_path, std::strin
 }
 
 std::string host_bytes(const std::string& dos_path) {
-    std::ifstream in(host_path_of(dos_path.c_str()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    return dos_read_drive_bytes(dos_path.c_str(), bytes) ? bytes : std::string();
 }
 
 // The fatal ending of a start, by its number and message.

@@ -61,7 +61,7 @@ constexpr const char* help_text =
     "  SHELL                        the shell of the shell escape\n"
     "\n"
     "Exit status: 0 done, 1 not clean (or the program ended by itself), 2 usage.\n"
-    "Manual: docs/manual.md; man pages vemro(1) and vemro.dat(5).\n";
+    "Manual: " VEMRO_MANUAL "; man pages vemro(1) and vemro.dat(5).\n";
 
 }  // namespace
 

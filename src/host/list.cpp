@@ -11,6 +11,7 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/machine.h"
+#include "platform/dos_files.h"
 #include "state/program_state.h"
 
 namespace {
@@ -145,5 +146,9 @@ int host_list(const HostCommand& command) {
     print_configurations(slot_count);
     std::printf("\nOption file: %s\n", utf8_text(full_dos_path(paths.option_path)).c_str());
     print_options(defaults, block, full);
+    std::printf("\nDrives (from %s):\n", dos_drive_map_source().c_str());
+    for (int drive = 0; drive < 26; ++drive)
+        if (const std::string what = dos_drive_description(drive); !what.empty())
+            std::printf("  %c: %s\n", 'A' + drive, what.c_str());
     return 0;
 }

@@ -6,7 +6,9 @@
 
 #include "common/shift_jis.h"
 #include "platform/dos_paths.h"
+#include "platform/host_copies.h"
 #include "platform/machine.h"
+#include "platform/program_lookup.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ bool is_ascii_alphanumeric(char c) {
 // The host path the word stands for, by the rules at the top of the header.
 bool word_host_path(const std::string& word, std::string& host) {
     ResolvedPath resolved;
+    if (has_mapped_drive(word) && is_drive_word(word) && host_copy_of(word, true, host)) return true;
+    if (!has_mapped_drive(word) && is_plain_word(word) && host_copy_of(word, false, host)) return true;
     if (has_mapped_drive(word)) {
         if (!is_drive_word(word) || !resolve_dos_path(word.c_str(), true, resolved)) return false;
     } else {
@@ -79,10 +83,21 @@ std::string shell_quoted(const std::string& word) {
     return quoted + "'";
 }
 
-std::string translate_command_line(const char* command_line) {
+namespace {
+
+// A program word: a path (host or drive) names its program found whatever
+// the case of the host's names.
+bool program_host_path(const std::string& word, std::string& host) {
+    return find_character(word.c_str(), "/\\:") != nullptr && find_program(word, host);
+}
+
+// The line cut at its first line end first, then each word quoted as it is
+// translated: a host path that holds a line end stays one word.
+std::string translate_words(const char* command_line, bool program_first) {
     const std::string line = cut_at_first_line_end(command_line);
     std::string out;
     std::size_t i = 0;
+    bool first = true;
     while (i < line.size()) {
         if (is_blank(line[i])) {
             out += line[i++];
@@ -92,8 +107,16 @@ std::string translate_command_line(const char* command_line) {
         while (end < line.size() && !is_blank(line[end])) ++end;
         const std::string word = line.substr(i, end - i);
         std::string host;
-        out += word_host_path(word, host) ? shell_quoted(host) : word;
+        const bool found = first && program_first ? program_host_path(word, host) : word_host_path(word, host);
+        out += found ? shell_quoted(host) : word;
+        first = false;
         i = end;
     }
     return out;
 }
+
+}  // namespace
+
+std::string translate_command_line(const char* command_line) { return translate_words(command_line, false); }
+
+std::string translate_program_line(const char* command_line) { return translate_words(command_line, true); }

@@ -10,13 +10,21 @@
 // A word with a drive may hold any character of an MS-DOS name ("$", "'");
 // one without is left alone when it holds shell syntax (quotes, "$", ";",
 // redirections ...) or is an option ("-x", "+1") or a host path ("/x"). A
-// word that names nothing is passed as written.
+// word that names nothing is passed as written. A file on an image drive
+// reaches the host as the path of a host copy (platform/host_copies.h).
 #pragma once
 
 #include <string>
 
-// The command line up to its first line end, words translated.
+// The command line up to its first line end, words translated. The line is
+// cut before any word is quoted, so a quoted host path may hold a line end.
 std::string translate_command_line(const char* command_line);
+
+// The same for a line whose first word is a program (the alarm's W=, which
+// reaches the program upper-cased): a first word that is a host or drive
+// path names its program found whatever the case of the host's names
+// (platform/program_lookup.h); the other words as above.
+std::string translate_program_line(const char* command_line);
 
 // The text up to its first line end (CR or LF).
 std::string cut_at_first_line_end(const char* text);

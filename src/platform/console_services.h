@@ -19,6 +19,9 @@ void restore_screen_rect(int left, int top, int right, int bottom, const Cell* b
 void set_text_attribute(std::uint16_t attribute);
 
 void delay_ms(int milliseconds);
+// A frame of the display: output written without a wait reaches the terminal
+// at least this often, and one frame is long enough for it to be shown.
+constexpr int display_frame_ms = 30;
 void sound_on(int hertz);
 void sound_off();
 

@@ -46,6 +46,13 @@ bool dos_rename(const char* from, const char* to);
 bool dos_delete(const char* path);
 
 int dos_current_drive();  // 0 for A:
+// What a drive is, for the host user: "the host directory /u/b", "the disk
+// image /u/dos.hdi (HDI, PC-98 partition 1 of 2, FAT16, 512-byte sectors)"
+// or "the disk image /u/x.img, not ready: ..."; empty when not mapped.
+std::string dos_drive_description(int drive);
+// Where the drive map came from: "VEMRO_DRIVES", the drive-map file's path,
+// or the current directory.
+std::string dos_drive_map_source();
 
 // Host additions for a switch that a crash cannot spoil. A name that has two
 // host spellings in its directory is refused by every operation that writes
@@ -78,6 +85,12 @@ bool dos_name_clash(const char* path, std::string& first, std::string& second);
 // The MS-DOS path an open file was opened by.
 const char* dos_file_name(const DosFile* file);
 
+// The whole file as stored, without text mode: as the overlay sees it, or
+// as the drive holds it (the overlay aside). False when it names no file.
+bool dos_read_bytes(const char* path, std::string& bytes);
+bool dos_read_drive_bytes(const char* path, std::string& bytes);
+
 // The host path an MS-DOS path names (for a file that need not exist yet:
-// its directory must). False when it names nothing on a mapped drive.
+// its directory must). False when it names nothing on a mapped drive, and
+// for every path on an image drive, which has no host files.
 bool dos_host_path(const char* path, std::string& host_path);

@@ -117,7 +117,7 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
     int drive = dos_path_drive(path);
     if (drive < 0 || drive >= 26) return false;
     const std::string& root = machine.drives.root[drive];
-    if (root.empty()) return false;  // no disk in the drive
+    if (root.empty() || machine.drives.is_image[drive]) return false;  // no disk; an image has no host paths
     const char* rest = (path[0] != '\0' && path[1] == ':') ? path + 2 : path;
 
     std::vector<std::string> words;

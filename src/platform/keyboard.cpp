@@ -4,9 +4,16 @@
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 
+namespace {
+
+constexpr int key_capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
+
+}  // namespace
+
+int key_room() { return key_capacity - machine.key_count; }
+
 void push_key(KeyEvent key) {
-    constexpr int capacity = static_cast<int>(sizeof machine.keys / sizeof machine.keys[0]);
-    if (machine.key_count >= capacity) return;  // a full buffer drops the key, as the BIOS does
+    if (machine.key_count >= key_capacity) return;  // a full buffer takes no key: callers wait for key_room
     if (key.value == 0) return;  // no key: key_waiting could never report it, and it would block the queue
     machine.keys[machine.key_count++] = key;
 }

@@ -41,11 +41,25 @@ struct Hooks {
     void (*end)(const ProgramEnd& end) = nullptr;
 };
 
+struct FatVolume;
+
+// A drive that is a FAT volume inside a disk-image file.
+struct DriveImage {
+    FatVolume* volume = nullptr;  // nullptr: the drive is not ready (problem says why)
+    int partition = 0;            // 0: the first FAT partition (or the whole disk)
+    std::string problem;          // why the image cannot be used, one English line
+};
+
 struct DriveMap {
-    std::string root[26];  // host directory of each drive; empty: not mapped
+    // Host directory of each drive, or the host path of its disk image;
+    // empty: not mapped.
+    std::string root[26];
+    bool is_image[26] = {};
+    DriveImage image[26];
     bool read_only[26] = {};
     bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
+    std::string source;      // where the map came from, for --list
 };
 
 // Test-only fault injection in the drive layer: the n-th file operation
@@ -109,8 +123,11 @@ struct Machine {
 
 extern Machine machine;
 
-// Pushes a key value (the bridge and the test machine call this).
+// Pushes a key value (the bridge and the test machine call this); a full
+// queue takes none, so a caller that must lose no key waits for room.
 void push_key(KeyEvent key);
+// How many more keys the queue takes now.
+int key_room();
 
 // Sets the machine up from the environment: VEMRO_DRIVES, VEMRO_PROGRAM,
 // VEMRO_SHIFT; changes the process's directory to the root of the current

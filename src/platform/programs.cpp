@@ -17,6 +17,8 @@
 
 #include "platform/command_words.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
+#include "platform/host_copies.h"
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 #include "platform/shell_escape.h"
@@ -42,12 +44,13 @@ std::string environment_or(const char* name, const char* fallback) {
 // Runs a program in the root of the current drive and waits for it. As the
 // C library's system() does, the parent ignores the terminal's interrupt and
 // quit keys meanwhile, so that they reach the child only. A non-empty env
-// becomes the child's ENV.
-void run_and_wait(const std::vector<std::string>& words, const std::string& env) {
+// becomes the child's ENV; the shell escape's child gets the terminal on its
+// three standard streams.
+void run_and_wait(const ShellEscape& shell) {
     std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : shell.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const std::string& root = machine.drives.root[machine.drives.current];
+    const std::string root = drive_host_directory(machine.drives, machine.drives.current);
 
     struct sigaction ignore = {}, old_interrupt, old_quit;
     ignore.sa_handler = SIG_IGN;
@@ -63,7 +66,8 @@ void run_and_wait(const std::vector<std::string>& words, const std::string& env)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!root.empty() && chdir(root.c_str()) != 0) _exit(127);
-        if (!env.empty() && setenv("ENV", env.c_str(), 1) != 0) _exit(127);
+        if (!shell.env.empty() && setenv("ENV", shell.env.c_str(), 1) != 0) _exit(127);
+        if (shell.on_terminal) attach_to_terminal();
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -77,7 +81,9 @@ void run_and_wait(const std::vector<std::string>& words, const std::string& env)
 
 }  // namespace
 
-void run_command_line(const char* command_line) {
+namespace {
+
+void run_line(const char* command_line, std::string (*translate)(const char*)) {
     machine.ran.push_back(command_line ? command_line : "");
     machine.standard_error_record.clear();
     if (!machine.run_commands) return;
@@ -86,12 +92,19 @@ void run_command_line(const char* command_line) {
     if (is_shell_escape(cut_at_first_line_end(command_line)))
         shell = prepare_shell_escape();
     else
-        shell.words = {environment_or("COMSPEC", "/bin/sh"), "-c", translate_command_line(command_line)};
+        shell.words = {environment_or("COMSPEC", "/bin/sh"), "-c", translate(command_line)};
     if (machine.hooks.hand_over_terminal) machine.hooks.hand_over_terminal();
-    run_and_wait(shell.words, shell.env);
+    run_and_wait(shell);
     if (machine.hooks.take_back_terminal) machine.hooks.take_back_terminal();
     finish_shell_escape(shell);
+    write_back_host_copies();
 }
+
+}  // namespace
+
+void run_command_line(const char* command_line) { run_line(command_line, translate_command_line); }
+
+void run_program_line(const char* command_line) { run_line(command_line, translate_program_line); }
 
 void replace_program(const char* program, const std::vector<std::string>& args) {
     if (!program) return;

@@ -1,5 +1,6 @@
 #include "platform/shell_escape.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,14 +71,28 @@ ShellEscape prepare_shell_escape() {
     const char* variable = std::getenv("SHELL");
     ShellEscape shell;
     shell.words = {variable && *variable ? variable : "/bin/sh"};
+    shell.on_terminal = true;
     const bool bash = base_name(shell.words[0]) == "bash";
     shell.start_file = write_temporary_file(bash ? bash_start_file() : env_start_file());
-    if (shell.start_file.empty()) return shell;
-    if (bash)
-        shell.words.insert(shell.words.end(), {"--rcfile", shell.start_file});
-    else
-        shell.env = shell.start_file;
+    if (!shell.start_file.empty()) {
+        if (bash)
+            shell.words.insert(shell.words.end(), {"--rcfile", shell.start_file});
+        else
+            shell.env = shell.start_file;
+    }
+    shell.words.push_back("-i");  // interactive even when a standard stream is no terminal
     return shell;
+}
+
+void attach_to_terminal() {
+    int terminal = -1;
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (isatty(stream)) continue;
+        if (terminal < 0) terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+        if (terminal < 0) return;
+        dup2(terminal, stream);
+    }
+    if (terminal > 2) close(terminal);
 }
 
 void finish_shell_escape(const ShellEscape& shell) {

@@ -17,6 +17,7 @@
 
 #include "common/bounded_text.h"
 #include "common/write_all.h"
+#include "platform/console_services.h"
 #include "terminal/terminal_draw.h"
 #include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_keys.h"
@@ -26,8 +27,6 @@ namespace {
 
 bool started = false;         // the terminal library runs
 bool program_has_it = false;  // and the terminal is in the program's mode
-
-constexpr std::int64_t output_refresh_ms = 30;
 
 // The terminal's size from the system, without starting anything.
 bool terminal_size(int& columns, int& rows) {
@@ -106,12 +105,16 @@ void give_terminal_away() {
 void restore_terminal_at_exit() { give_terminal_away(); }
 
 // On the real machine a child program starts on the screen as the program
-// left it: a cleared screen, or a message such as the shell escape's. The
-// normal screen that the terminal returns to gets the same text, up to the
-// cursor, so the child's output follows it.
-void carry_screen_over() {
+// left it: a cleared screen, or a message such as the shell escape's. For a
+// side command the terminal's normal screen is not cleared: it keeps what
+// the user had there, as other full-screen programs leave it for a command
+// of theirs, and the text the program's screen holds up to the cursor
+// follows it there, so the child's output comes after it (a cleared screen
+// adds nothing). The program that replaces this one (the rebooter) gets the
+// whole screen as left, on a cleared normal screen.
+void carry_screen_over(bool replacing) {
     const TextScreen& screen = machine.screen;
-    std::string text = "\x1b[H\x1b[2J";
+    std::string text = replacing ? "\x1b[H\x1b[2J" : "";
     for (int row = 1; row <= screen.cursor_row && row <= screen.rows; ++row) {
         std::string line;
         const int last = row == screen.cursor_row ? screen.cursor_column - 1 : screen_columns;
@@ -125,6 +128,7 @@ void carry_screen_over() {
         }
         text += line;
     }
+    if (!replacing && text.find_first_not_of(" \r\n") == std::string::npos) return;
     if (write(STDOUT_FILENO, text.data(), text.size()) < 0) {
         // the child gets the terminal all the same
     }
@@ -144,29 +148,50 @@ int escape_delay_ms() {
     return delay;
 }
 
-void queue_keys(const std::vector<KeyEvent>& keys) {
-    for (const KeyEvent& key : keys) push_key(key);
+// Keys decoded but not queued yet: a read never takes more bytes than the
+// queue has room for, but a sequence held from an earlier read may give a
+// key more. They go first when the queue has room again.
+std::vector<KeyEvent> decoded_keys;
+
+// Queues the decoded keys while the queue has room; true when one went in.
+bool queue_decoded_keys() {
+    std::size_t queued = 0;
+    while (queued < decoded_keys.size() && key_room() > 0) push_key(decoded_keys[queued++]);
+    decoded_keys.erase(decoded_keys.begin(), decoded_keys.begin() + static_cast<std::ptrdiff_t>(queued));
+    return queued > 0;
 }
 
-// Reads what waits on the terminal and queues its keys.
+// The terminal is read only while the keyboard queue has room: a burst of
+// keys larger than the queue waits in the terminal, none is lost.
+bool room_for_keys() { return decoded_keys.empty() && key_room() > 0; }
+
+// Bytes the terminal holds that have not been read yet.
+bool terminal_has_bytes() {
+    int waiting = 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+// Reads what waits on the terminal, no more bytes than keys fit the queue,
+// and queues its keys.
 void read_terminal_keys() {
     unsigned char bytes[256];
-    const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
+    const std::size_t room = static_cast<std::size_t>(key_room());
+    const ssize_t length = read(STDIN_FILENO, bytes, room < sizeof bytes ? room : sizeof bytes);
     if (length == 0) raise(SIGHUP);  // the terminal is gone
     if (length <= 0) return;
     const bool was_holding = decoder.held_length > 0;
-    std::vector<KeyEvent> keys;
-    decode_keys(decoder, bytes, static_cast<std::size_t>(length), keys);
-    queue_keys(keys);
+    decode_keys(decoder, bytes, static_cast<std::size_t>(length), decoded_keys);
+    queue_decoded_keys();
     if (decoder.held_length > 0 && !was_holding) held_since_ms = terminal_steady_ms();
 }
 
-// An unfinished sequence that waited out the escape delay is taken as typed.
+// An unfinished sequence that waited out the escape delay is taken as typed;
+// not while the rest may still wait in the terminal behind a full queue.
 void finish_held_keys() {
     if (decoder.held_length == 0 || terminal_steady_ms() - held_since_ms < escape_delay_ms()) return;
-    std::vector<KeyEvent> keys;
-    decode_keys_timed_out(decoder, keys);
-    queue_keys(keys);
+    if (!room_for_keys() || terminal_has_bytes()) return;
+    decode_keys_timed_out(decoder, decoded_keys);
+    queue_decoded_keys();
 }
 
 // The longest the pump may sleep: what it was asked for, cut short when a
@@ -177,29 +202,32 @@ int sleep_limit_ms(int wait_ms) {
         const int due = ms < 0 ? 0 : static_cast<int>(ms);
         if (limit < 0 || due < limit) limit = due;
     };
-    if (decoder.held_length > 0) cut(held_since_ms + escape_delay_ms() - terminal_steady_ms());
+    if (decoder.held_length > 0 && room_for_keys()) cut(held_since_ms + escape_delay_ms() - terminal_steady_ms());
     const std::int64_t bell = terminal_draw_bell_due_ms();
     if (bell >= 0) cut(bell - terminal_steady_ms());
     return limit;
 }
 
-// Sleeps until input, a resize or the time limit (< 0: no limit). A resize
-// that comes just before the sleep still ends it: SIGWINCH stays blocked
-// from the check until the sleep lets it in.
-bool wait_for_input(int limit_ms) {
+// Sleeps until input (when keys are read), a resize or the time limit
+// (< 0: no limit); true when there is input to read. A resize that comes
+// just before the sleep still ends it: SIGWINCH stays blocked from the check
+// until the sleep lets it in. A terminal that hangs up ends the sleep too,
+// whether keys are read or not.
+bool wait_for_input(int limit_ms, bool read_keys) {
     sigset_t winch, before;
     sigemptyset(&winch);
     sigaddset(&winch, SIGWINCH);
     sigprocmask(SIG_BLOCK, &winch, &before);
-    int ready = 0;
+    bool input = false;
     if (!resized) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
+        pollfd terminal{STDIN_FILENO, static_cast<short>(read_keys ? POLLIN : 0), 0};
         timespec limit{limit_ms / 1000, static_cast<long>(limit_ms % 1000) * 1'000'000L};
-        ready = ppoll(&input, 1, limit_ms < 0 ? nullptr : &limit, &before);
-        if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
+        const int ready = ppoll(&terminal, 1, limit_ms < 0 ? nullptr : &limit, &before);
+        if (ready > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);  // the terminal is gone
+        input = ready > 0 && (terminal.revents & POLLIN) != 0;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    return ready > 0;
+    return input;
 }
 
 }  // namespace
@@ -266,27 +294,37 @@ void terminal_attach_hooks() {
     machine.hooks.end = terminal_end;
 }
 
-// The terminal is brought up to date, then the pump sleeps in the kernel
-// until a key, a resize or the end of the wait.
+// The terminal is brought up to date; keys decoded earlier go to the queue
+// first; otherwise the pump sleeps in the kernel until a key, a resize or
+// the end of the wait.
 void terminal_pump(int wait_ms) {
     if (!program_has_it) return;
     bring_terminal_up_to_date();
-    if (wait_for_input(sleep_limit_ms(wait_ms))) read_terminal_keys();
+    if (!queue_decoded_keys()) {
+        const bool read_keys = room_for_keys();
+        if (wait_for_input(sleep_limit_ms(wait_ms), read_keys) && read_keys) read_terminal_keys();
+    }
     finish_held_keys();
     if (resized) bring_terminal_up_to_date();
 }
 
 void terminal_output_tick() {
-    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= output_refresh_ms)
+    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= display_frame_ms)
         bring_terminal_up_to_date();
 }
 
-void terminal_hand_over() {
+namespace {
+
+void hand_over(bool replacing) {
     if (!program_has_it) return;
     bring_terminal_up_to_date();
     give_terminal_away();
-    carry_screen_over();
+    carry_screen_over(replacing);
 }
+
+}  // namespace
+
+void terminal_hand_over() { hand_over(false); }
 
 void terminal_take_back() {
     if (!started || program_has_it) return;
@@ -304,7 +342,7 @@ void terminal_replace(const std::string& host_program, const ProgramEnd& end) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const bool had_it = program_has_it;
-    terminal_hand_over();
+    hand_over(true);
     execv(host_program.c_str(), argv.data());
     const int exec_error = errno;  // for the caller's message, past the terminal's calls
     if (had_it) terminal_take_back();

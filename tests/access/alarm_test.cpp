@@ -12,6 +12,7 @@
 #include "common/bounded_text.h"
 #include "control/options.h"
 #include "control/program_defaults.h"
+#include "platform/console_services.h"
 #include "state/program_state.h"
 #include "support/script_player.h"
 #include "support/test_machine.h"
@@ -42,10 +43,13 @@ TEST(Alarm, BuiltInFillsTheScreenWithRedWordsAndRingsReadingNoKey) {
     EXPECT_EQ(machine.key_count, 3);
     const std::uint64_t words = machine.screen.bells - bells_before;
     EXPECT_GT(words, 1000u);
-    // It sleeps between the words, a few a second (in virtual time).
-    const std::int64_t ms_per_word = (script_player.now_ms - start_ms) / static_cast<std::int64_t>(words);
-    EXPECT_GE(ms_per_word, 100);
-    EXPECT_LE(ms_per_word, 500);
+    // A screenful of words and one more, then a frame of the display (in
+    // virtual time): the words come as fast as the screen can show them, and
+    // the program sleeps between the frames.
+    const std::int64_t frames = (script_player.now_ms - start_ms) / display_frame_ms;
+    EXPECT_GE(frames, 5);
+    EXPECT_GE(words, static_cast<std::uint64_t>(frames) * 201);
+    EXPECT_LE(words, static_cast<std::uint64_t>(frames + 1) * 201);
 
     const ScreenShot shot = m.screen();
     std::string full_row;
@@ -101,6 +105,30 @@ TEST(Alarm, ProgramNamedByAHostOrADrivePathInAnyCase) {
         const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(received, c.received) << c.option;
     }
+    unsetenv("VEMRO_TEST_RECORD");
+}
+
+// A drive whose host directory's name holds a line end: the line is cut at
+// its own line end before the program's host path is quoted, so the path
+// stays whole.
+TEST(Alarm, ProgramOnADriveWhoseDirectoryNameHoldsALineEnd) {
+    InProcessMachine m;
+    const std::string record = m.root + "/record.txt";
+    setenv("VEMRO_TEST_RECORD", record.c_str(), 1);
+    const std::string drive = m.root + "/drive\nwith line end";
+    const std::string program = drive + "/RING.SH";
+    std::filesystem::create_directories(drive);
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"$VEMRO_TEST_RECORD\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    machine.drives.root[0] = drive;
+    reset_to_defaults();
+    std::string option = "/W=A:\\RING.SH loud\n";
+    apply_option(option.data());
+    const ProgramEnd end = run_alarm();
+    EXPECT_EQ(end.how, EndKind::exit);
+    std::ifstream in(record);
+    const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(received, program + "|LOUD|");
     unsetenv("VEMRO_TEST_RECORD");
 }
 

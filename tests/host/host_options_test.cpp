@@ -25,7 +25,7 @@ TEST(HostOptions, EachRunAsAProcessWithoutATerminal) {
          {"--help"},
          0,
          {"  --check [FILE]     report what in the definition file (or FILE) means",
-          "Manual: docs/manual.md; man pages vemro(1) and vemro.dat(5)."},
+          "Manual: " VEMRO_MANUAL "; man pages vemro(1) and vemro.dat(5)."},
          {}},
         {"unknown long option", {"--frobnicate"}, 2, {}, {"vemro: unknown option --frobnicate"}},
         {"unknown after MS-DOS options",

@@ -214,7 +214,7 @@ TEST(HostRestore, AfterAKillAtEveryStepNothingIsLost) {
             std::vector<std::string> env{"VEMRO_DRIVES=" + tree.drives_variable(),
                                          "VEMRO_TEST_KILL_AT=" + std::to_string(kill_at)};
             if (!links) env.push_back("VEMRO_TEST_NO_LINKS=1");
-            const BinaryRun run = run_binary_in_pty(c.options, env);
+            const BinaryRun run = run_binary_in_pty(c.options, env, VEMRO_TEST_BUILD_BINARY);
             ASSERT_FALSE(run.hung);
             if (!run.killed) {
                 ASSERT_EQ(run.status, 0) << run.output;

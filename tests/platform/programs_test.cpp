@@ -231,8 +231,8 @@ TEST(Programs, CommandGivesAShellThatTakesExitInAnyCase) {
     const char* check =
         "for name in EXIT Exit eXiT; do alias \"$name\" >/dev/null && printf '%s ' \"$name\"; done >> SHELL.TXT\n"
         "echo \"ENV=${ENV-unset}\" >> SHELL.TXT\n";
-    ProgramDrives::script(tools / "sh", std::string("echo \"$#\" > SHELL.TXT\n. \"$ENV\"\n") + check);
-    TempDrives::put(tools / "bash", std::string("#!/bin/bash\nprintf '%s|' \"$1\" > SHELL.TXT\nprintf %s \"$2\" > "
+    ProgramDrives::script(tools / "sh", std::string("echo \"$*\" > SHELL.TXT\n. \"$ENV\"\n") + check);
+    TempDrives::put(tools / "bash", std::string("#!/bin/bash\nprintf '%s|' \"$1\" \"$3\" > SHELL.TXT\nprintf %s \"$2\" > "
                                                 "RCFILE.TXT\nshopt -s expand_aliases\n. \"$2\"\n") +
                                         check);
     fs::permissions(tools / "bash", fs::perms::owner_all);
@@ -245,14 +245,14 @@ TEST(Programs, CommandGivesAShellThatTakesExitInAnyCase) {
     setenv("SHELL", (tools / "sh").c_str(), 1);
     setenv("ENV", "$HOME/env.sh", 1);
     run_command_line(" Command \n");
-    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "0\nuser-env\nEXIT Exit eXiT ENV=$HOME/env.sh\n");
+    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "-i\nuser-env\nEXIT Exit eXiT ENV=$HOME/env.sh\n");
     unsetenv("ENV");
     run_command_line("COMMAND");
-    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "0\nEXIT Exit eXiT ENV=unset\n");
+    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "-i\nEXIT Exit eXiT ENV=unset\n");
 
     setenv("SHELL", (tools / "bash").c_str(), 1);
     run_command_line("command");
-    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "--rcfile|user-bashrc\nEXIT Exit eXiT ENV=unset\n");
+    EXPECT_EQ(TempDrives::get(drives.a / "SHELL.TXT"), "--rcfile|-i|user-bashrc\nEXIT Exit eXiT ENV=unset\n");
     EXPECT_EQ(machine.ran, (std::vector<std::string>{" Command \n", "COMMAND", "command"}));
     const std::string start_file = TempDrives::get(drives.a / "RCFILE.TXT");
     EXPECT_FALSE(start_file.empty());

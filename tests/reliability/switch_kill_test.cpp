@@ -156,7 +156,7 @@ BinaryRun run_switch(const Tree& tree, const std::string& root, long kill_at, lo
     if (kill_at > 0) env.push_back("VEMRO_TEST_KILL_AT=" + std::to_string(kill_at));
     if (fail_at > 0) env.push_back("VEMRO_TEST_FAIL_AT=" + std::to_string(fail_at));
     if (tree.no_links) env.push_back("VEMRO_TEST_NO_LINKS=1");
-    return run_binary_in_pty(tree.args, env);
+    return run_binary_in_pty(tree.args, env, VEMRO_TEST_BUILD_BINARY);
 }
 
 // Runs jobs on every core (at most 16), each index once.
