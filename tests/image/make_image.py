@@ -5,6 +5,8 @@ PC-98 partition table, IBM master boot record, FDI/HDI/NHD headers).
 
     make_image.py kind NAME FILE     build an image of a kind; prints the
                                      byte offset of each FAT volume
+    make_image.py extract FILE OFFSET OUT  the volume at OFFSET alone, for
+                                     fsck.fat
     make_image.py check FILE OFFSET  consistency of the volume at OFFSET:
                                      prints one line per finding; exit 1 when
                                      anything but lost clusters or differing
@@ -164,6 +166,8 @@ def make_kind(name, path):
         return pc98_disk(path, 256, 33, 8, 40, [(1, 39)], [16], "hdi")
     if name == "nhd_two_partitions":
         return pc98_disk(path, 512, 17, 8, 400, [(1, 60), (61, 399)], [12, 16], "nhd")
+    if name == "hdi_64mb":
+        return pc98_disk(path, 512, 17, 8, 964, [(1, 963)], [16], "hdi")
     raise SystemExit("unknown kind " + name)
 
 
@@ -261,6 +265,16 @@ def check(path, offset):
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "kind":
         print(" ".join(str(o) for o in make_kind(sys.argv[2], sys.argv[3])))
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "extract":
+        with open(sys.argv[2], "rb") as f:
+            f.seek(int(sys.argv[3]))
+            boot = f.read(64)
+            sector = struct.unpack_from("<H", boot, 11)[0]
+            total = struct.unpack_from("<H", boot, 19)[0] or struct.unpack_from("<I", boot, 32)[0]
+            f.seek(int(sys.argv[3]))
+            with open(sys.argv[4], "wb") as out:
+                out.write(f.read(sector * total))
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "check":
         return check(sys.argv[2], int(sys.argv[3]))
