@@ -172,6 +172,22 @@ bool write_slot(FatVolume& volume, Directory& directory, std::size_t index, cons
     return volume_write(volume, offset, entry, entry_bytes, failure);
 }
 
+std::uint64_t slot_offset(const Directory& directory, std::size_t index) {
+    const std::uint64_t at = index * entry_bytes;
+    return directory.piece_offsets[at / directory.piece_size] + at % directory.piece_size;
+}
+
+bool write_slot_range(FatVolume& volume, Directory& directory, std::size_t first, std::size_t count,
+                      FatFailure& failure) {
+    return volume_write(volume, slot_offset(directory, first), directory.bytes.data() + first * entry_bytes,
+                        count * entry_bytes, failure);
+}
+
+bool in_one_sector(const FatVolume& volume, const Directory& directory, std::size_t a, std::size_t b) {
+    const std::uint64_t sector = layout_of(volume).bytes_per_sector;
+    return slot_offset(directory, a) / sector == slot_offset(directory, b) / sector;
+}
+
 bool find_slot(const Directory& directory, const ShortName name, std::size_t& index) {
     std::uint8_t wanted[11], have[11];
     comparable(name, wanted);
@@ -229,12 +245,10 @@ bool delete_long_name(FatVolume& volume, Directory& directory, std::size_t index
     // the directory: a long name partly deleted is a fault to fsck.fat.
     for (std::size_t i = first; i < index; ++i) directory.bytes[i * entry_bytes] = 0xE5;
     for (std::size_t i = first; i < index;) {
-        const std::uint64_t at = i * entry_bytes, piece = at / directory.piece_size;
+        const std::uint64_t piece = i * entry_bytes / directory.piece_size;
         std::size_t end = i + 1;
         while (end < index && end * entry_bytes / directory.piece_size == piece) ++end;
-        if (!volume_write(volume, directory.piece_offsets[piece] + at % directory.piece_size,
-                          directory.bytes.data() + at, (end - i) * entry_bytes, failure))
-            return false;
+        if (!write_slot_range(volume, directory, i, end - i, failure)) return false;
         i = end;
     }
     // Flushed before the entry itself changes, so that no order of landing leaves a long name without its entry.

@@ -1,12 +1,13 @@
 // The order of the image writes: for each change (a new file, a replaced
-// file, a rename over a file, a move into another directory, a delete, the
-// rename of a long-named file, a file that makes a full subdirectory grow), every state a kill can leave
-// (the first n writes done, for every n), every state a power cut can leave
-// (the writes before the last flush done, and any single one of the writes
+// file, a rename over a file whose entry shares its sector or not, a move
+// into another directory, a delete, the rename of a long-named file, a file
+// that makes a full subdirectory grow), every state a kill can leave (the
+// first n writes done, for every n), every state a power cut can leave (the
+// writes before the last flush done, and any single one of the writes
 // since), and every end of a call whose n-th write fails: the files are the
 // old or the new bytes whole, as mtools reads them, and fsck.fat -n (or the
-// maker's check) finds at most lost clusters and, between the writes of
-// the two FAT copies, copies that differ.
+// maker's check) finds at most lost clusters and, between the writes of the
+// two FAT copies, copies that differ.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,8 +127,17 @@ const CrashCase cases[] = {
      [](const ScratchImage& d, const Contents& c) -> std::string {
          const bool before = holds(d, "HELLO.TXT", c.hello) && holds(d, "TEMP.TXT", c.temp);
          const bool after = holds(d, "HELLO.TXT", c.temp) && absent(d, "TEMP.TXT");
-         const bool between = absent(d, "HELLO.TXT") && holds(d, "TEMP.TXT", c.temp);
-         if (!before && !after && !between) return "neither name holds TEMP.TXT's bytes whole";
+         // Their entries share a sector: HELLO.TXT is never missing.
+         if (!before && !after) return "HELLO.TXT is neither the old file nor TEMP.TXT's, or TEMP.TXT is lost";
+         return common_files(d, c, true);
+     }},
+    {"rename over a file whose entry lies in another sector",
+     [](FatVolume* v, const Contents&, std::string& e) { return fat_rename(v, "FAR.TXT", "HELLO.TXT", true, e); },
+     [](const ScratchImage& d, const Contents& c) -> std::string {
+         const bool before = holds(d, "HELLO.TXT", c.hello) && holds(d, "FAR.TXT", c.temp);
+         const bool after = holds(d, "HELLO.TXT", c.temp) && absent(d, "FAR.TXT");
+         const bool between = absent(d, "HELLO.TXT") && holds(d, "FAR.TXT", c.temp);
+         if (!before && !after && !between) return "neither name holds FAR.TXT's bytes whole";
          return common_files(d, c, true);
      }},
     {"move to another directory",
@@ -187,6 +197,9 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     disk.mcopy_in("Long File Name.txt", c.kept);
     disk.mcopy_in("Another Long Name.txt", c.kept);
     disk.mtools("mlabel", "::TESTLABEL");
+    // FAR.TXT's entry a sector away from HELLO.TXT's (16 slots of 32 bytes in 512).
+    for (int i = 0; i < 12; ++i) disk.mcopy_in("R" + std::to_string(i) + ".TXT", c.filler);
+    disk.mcopy_in("FAR.TXT", c.temp);
     // FULL: one cluster of entries, full ("." and ".." and the fillers).
     c.fillers = static_cast<int>(cluster_bytes(disk.bytes(), disk.offset) / 32) - 2;
     for (int i = 0; i < c.fillers; ++i) disk.mcopy_in("FULL/F" + std::to_string(i) + ".TXT", c.filler);
