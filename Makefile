@@ -57,8 +57,8 @@ uninstall: install-build
 # Every performance figure as a ratio against its floor, measured side by
 # side in one run (bench/ratios.py; BENCH_ARGS=--quick for a short run).
 bench: configure-tests
-	cmake --build $(BUILD) --target vemro vemro_bench bare_screen demo_tree
-	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BENCH_ARGS)
+	cmake --build $(BUILD) --target vemro vemro_bench bare_screen switch_floor demo_tree
+	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BUILD)/switch_floor $(BENCH_ARGS)
 
 # The README's pictures from real runs on the demo (docs/screenshots/).
 screenshots: configure

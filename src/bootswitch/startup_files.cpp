@@ -37,6 +37,7 @@
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
+#include "platform/dos_paths.h"
 #include "state/program_state.h"
 
 namespace {
@@ -160,12 +161,6 @@ void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[line_piece
     write_or_fail(out.batch, "\n");
 }
 
-void fold_permissions(const char* source) {
-    const int permissions = dos_permissions(source);
-    if (permissions >= 0)
-        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
-}
-
 // The permissions of a new start-up file: no wider than the texts it holds
 // nor than the file it replaces.
 int new_file_permissions(const SwitchedFile& file) {
@@ -176,7 +171,9 @@ int new_file_permissions(const SwitchedFile& file) {
 
 // Every name the switch changes must be one host file: with two spellings
 // of a name, either could be replaced or truncated for the other. A live
-// name must be free for a file.
+// name must be free for a file, and not a symbolic link: a rename would
+// replace the link, not the file it points to, and the restart batch would
+// then give back a link to a file that changed meanwhile.
 void refuse_name_clashes() {
     for (const SwitchedFile& file : switch_journal.files) {
         const bool renamed = &file != &switch_journal.files[batch_file];
@@ -187,6 +184,13 @@ void refuse_name_clashes() {
             const std::string reason = "two host files are this one MS-DOS name: " + first + " and " + second +
                                        "; rename or remove one of them";
             switch_failed(renamed && (name == file.live || name == file.kept) ? 52 : 53, name, reason.c_str());
+        }
+        std::string link, target;
+        errno = 0;
+        if (dos_symbolic_link(file.live, link, target)) {
+            const std::string reason = "a symbolic link (" + link + " -> " + target +
+                                       "); VEMRO switches regular files only: put the file itself there";
+            switch_failed(renamed ? 52 : 53, file.live, reason.c_str());
         }
         errno = 0;
         if (dos_name_not_a_file(file.live)) switch_failed(53, file.live, "something other than a file has this name");

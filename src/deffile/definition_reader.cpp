@@ -26,8 +26,6 @@ namespace {
 
 constexpr int no_entry = -1;
 
-std::int16_t configurations = 0;
-
 struct Reader {
     SectionWalk walk;
     int n = 0;               // configurations read
@@ -169,7 +167,7 @@ void draw_free_slots(int n) {
 
 }  // namespace
 
-std::int16_t configurations_read() { return configurations; }
+std::int16_t configurations_read() { return systems.configuration_count; }
 
 std::int16_t read_definitions() {
     for (SystemEntry& entry : systems.entries) entry.description[0] = '\0';
@@ -197,7 +195,7 @@ std::int16_t read_definitions() {
     dos_close(reader.walk.file);
     finish_fast_start(reader.writer);
 
-    configurations = static_cast<std::int16_t>(reader.n);
+    systems.configuration_count = static_cast<std::int16_t>(reader.n);
     draw_separator(settings.free_space_mode);
     if (settings.free_space_mode == 2) show_scheduler(settings.data_dir);
 
