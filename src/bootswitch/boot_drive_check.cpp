@@ -15,11 +15,7 @@
 
 namespace {
 
-// The host has no critical-error prompt to suppress; installing the handler
-// is a no-op, and the existence test itself fails for an unreadable drive.
-void install_critical_error_handler() {}
-
-// The host's side of the message: which directory the drive is, and that
+// The host's side of the message: which directory or image the drive is, and that
 // IO.SYS is the file looked for there.
 std::string boot_drive_note(const char* path) {
     const std::string drive = run_state.boot_drive_text;
@@ -27,18 +23,15 @@ std::string boot_drive_note(const char* path) {
     if (number < 0 || number >= 26 || machine.drives.root[number].empty())
         return "vemro: boot drive " + drive + " is not in VEMRO_DRIVES (map it as " + drive.substr(0, 1) +
                "=/directory), so it holds no IO.SYS\n";
-    return "vemro: boot drive " + drive + " is the host directory " + machine.drives.root[number] +
+    return "vemro: boot drive " + drive + " is " + dos_drive_description(number) +
            "; IO.SYS, the file looked for there (in any case of its name), is not in it\n";
 }
 
 }  // namespace
 
-int critical_error_handler() { return 0; }  // action 0: ignore
-
 std::int16_t check_boot_drive() {
     char path[16];
     format_text(path, "%s\\IO.SYS", run_state.boot_drive_text);
-    install_critical_error_handler();
     // Given once for a drive, however often the message is shown.
     const std::string note = boot_drive_note(path);
     std::string& notes = machine.host_notes;

@@ -5,7 +5,8 @@
 // configuration's AUTOEXEC lines.
 //
 // The order is chosen so that a crash at any moment leaves a drive that
-// boots: everything that can fail is checked first; the new files are
+// boots: the drives are locked against a second VEMRO, and everything that
+// can fail is checked first; the new files are
 // written whole under temporary names and flushed; the previous files are
 // kept under their .TMP names while they stay live; then the restart batch,
 // the hand-over AUTOEXEC.BAT and last CONFIG.SYS replace the live names, each
@@ -36,6 +37,7 @@
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
+#include "platform/dos_paths.h"
 #include "state/program_state.h"
 
 namespace {
@@ -159,12 +161,6 @@ void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[line_piece
     write_or_fail(out.batch, "\n");
 }
 
-void fold_permissions(const char* source) {
-    const int permissions = dos_permissions(source);
-    if (permissions >= 0)
-        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
-}
-
 // The permissions of a new start-up file: no wider than the texts it holds
 // nor than the file it replaces.
 int new_file_permissions(const SwitchedFile& file) {
@@ -175,7 +171,9 @@ int new_file_permissions(const SwitchedFile& file) {
 
 // Every name the switch changes must be one host file: with two spellings
 // of a name, either could be replaced or truncated for the other. A live
-// name must be free for a file.
+// name must be free for a file, and not a symbolic link: a rename would
+// replace the link, not the file it points to, and the restart batch would
+// then give back a link to a file that changed meanwhile.
 void refuse_name_clashes() {
     for (const SwitchedFile& file : switch_journal.files) {
         const bool renamed = &file != &switch_journal.files[batch_file];
@@ -186,6 +184,13 @@ void refuse_name_clashes() {
             const std::string reason = "two host files are this one MS-DOS name: " + first + " and " + second +
                                        "; rename or remove one of them";
             switch_failed(renamed && (name == file.live || name == file.kept) ? 52 : 53, name, reason.c_str());
+        }
+        std::string link, target;
+        errno = 0;
+        if (dos_symbolic_link(file.live, link, target)) {
+            const std::string reason = "a symbolic link (" + link + " -> " + target +
+                                       "); VEMRO switches regular files only: put the file itself there";
+            switch_failed(renamed ? 52 : 53, file.live, reason.c_str());
         }
         errno = 0;
         if (dos_name_not_a_file(file.live)) switch_failed(53, file.live, "something other than a file has this name");
@@ -294,13 +299,16 @@ void write_startup_files(int entry) {
     root_path(autoexec, "AUTOEXEC.BAT");
     start_switch_journal(paths.restart_batch_path, config, autoexec);
 
+    lock_switch_drives();
     refuse_name_clashes();
     remove_leftovers();
     for (SwitchedFile& file : switch_journal.files) file.existed = dos_file_exists(file.live);
 
     const bool listing = (settings.file_flags & list_config) != 0;
     check_section(entry, listing);
+    journal_changes();
     write_new_files(entry, listing, on_start_drive);
     put_in_place();
     switch_journal.active = false;
+    release_switch_drives();
 }

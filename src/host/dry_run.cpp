@@ -86,8 +86,7 @@ std::string new_log_line() {
     std::string before;
     const std::optional<OverlayFile> after = overlay_lookup(paths.log_path);
     if (!after) return "";
-    std::ifstream host(host_path_of(paths.log_path), std::ios::binary);
-    if (host) before.assign(std::istreambuf_iterator<char>(host), std::istreambuf_iterator<char>());
+    if (!dos_read_drive_bytes(paths.log_path, before)) before.clear();
     return after->bytes.size() >= before.size() ? after->bytes.substr(before.size()) : after->bytes;
 }
 

@@ -1,11 +1,12 @@
+// Command lines for the host: MS-DOS words that name files on mapped drives
+// become quoted host paths (the rules are in command_words.h).
 #include "platform/command_words.h"
-
-#include <sys/stat.h>
 
 #include <cstring>
 
 #include "common/shift_jis.h"
 #include "platform/dos_paths.h"
+#include "platform/host_copies.h"
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 
@@ -39,11 +40,6 @@ bool has_mapped_drive(const std::string& word) {
     return drive >= 0 && !machine.drives.root[drive].empty();
 }
 
-bool is_regular_file(const std::string& host) {
-    struct stat info;
-    return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool is_ascii_alphanumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -51,6 +47,8 @@ bool is_ascii_alphanumeric(char c) {
 // The host path the word stands for, by the rules at the top of the header.
 bool word_host_path(const std::string& word, std::string& host) {
     ResolvedPath resolved;
+    if (has_mapped_drive(word) && is_drive_word(word) && host_copy_of(word, true, host)) return true;
+    if (!has_mapped_drive(word) && is_plain_word(word) && host_copy_of(word, false, host)) return true;
     if (has_mapped_drive(word)) {
         if (!is_drive_word(word) || !resolve_dos_path(word.c_str(), true, resolved)) return false;
     } else {

@@ -10,7 +10,8 @@
 // A word with a drive may hold any character of an MS-DOS name ("$", "'");
 // one without is left alone when it holds shell syntax (quotes, "$", ";",
 // redirections ...) or is an option ("-x", "+1") or a host path ("/x"). A
-// word that names nothing is passed as written.
+// word that names nothing is passed as written. A file on an image drive
+// reaches the host as the path of a host copy (platform/host_copies.h).
 #pragma once
 
 #include <string>

@@ -13,7 +13,9 @@
 
 #include "common/shift_jis.h"
 #include "common/write_all.h"
+#include "platform/dos_image_files.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
 #include "platform/machine.h"
 
 namespace {
@@ -27,11 +29,21 @@ struct Overlay {
 Overlay overlay;
 
 struct Name {
-    std::string key;  // host path, last name upper-cased
+    std::string key;  // host path, last name upper-cased; on an image "X:\\PATH" upper-cased
     ResolvedPath resolved;
+    std::string image_path;  // the MS-DOS path, on an image drive
 };
 
 bool name_of(const char* path, Name& name) {
+    ImageName inside;
+    if (image_name_of(path, inside)) {
+        if (inside.inside.empty()) return false;
+        name.key = std::string(1, static_cast<char>('A' + inside.drive)) + ":\\" + inside.inside;
+        upper_case_text(name.key.data());
+        name.resolved = ResolvedPath{inside.drive, {}, image_name_exists(path)};
+        name.image_path = name.key;
+        return true;
+    }
     if (!resolve_dos_path(path, true, name.resolved)) return false;
     name.key = name.resolved.host;
     const std::size_t slash = name.key.rfind('/');
@@ -66,6 +78,7 @@ bool current_file(const Name& name, OverlayFile& file) {
         file = held->second;
         return file.exists;
     }
+    if (!name.image_path.empty()) return name.resolved.exists && image_overlay_file(name.image_path.c_str(), file);
     return name.resolved.exists && read_host_file(name.resolved.host, file);
 }
 
@@ -204,5 +217,3 @@ void overlay_closing(int fd) {
     }
     file.bytes.resize(done);
 }
-
-const std::map<std::string, OverlayFile>& overlay_changes() { return overlay.files; }

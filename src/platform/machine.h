@@ -41,11 +41,25 @@ struct Hooks {
     void (*end)(const ProgramEnd& end) = nullptr;
 };
 
+struct FatVolume;
+
+// A drive that is a FAT volume inside a disk-image file.
+struct DriveImage {
+    FatVolume* volume = nullptr;  // nullptr: the drive is not ready (problem says why)
+    int partition = 0;            // 0: the first FAT partition (or the whole disk)
+    std::string problem;          // why the image cannot be used, one English line
+};
+
 struct DriveMap {
-    std::string root[26];  // host directory of each drive; empty: not mapped
+    // Host directory of each drive, or the host path of its disk image;
+    // empty: not mapped.
+    std::string root[26];
+    bool is_image[26] = {};
+    DriveImage image[26];
     bool read_only[26] = {};
     bool no_links[26] = {};  // test only: the drive refuses hard links, as a FAT file system does
     int current = 0;         // 0 for A:
+    std::string source;      // where the map came from, for --list
 };
 
 // Test-only fault injection in the drive layer: the n-th file operation
@@ -55,7 +69,7 @@ struct FileFaults {
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
     // Told of every counted operation: "read", "create", "append", "write",
-    // "close", "rename", "delete", "flush" or "link", and the MS-DOS path it
+    // "close", "rename", "delete", "flush", "link" or "stamp", and the MS-DOS path it
     // concerns.
     void (*observe)(const char* operation, const char* path) = nullptr;
 };

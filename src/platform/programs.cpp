@@ -17,6 +17,8 @@
 
 #include "platform/command_words.h"
 #include "platform/dos_paths.h"
+#include "platform/drive_images.h"
+#include "platform/host_copies.h"
 #include "platform/machine.h"
 #include "platform/program_lookup.h"
 #include "platform/shell_escape.h"
@@ -48,7 +50,7 @@ void run_and_wait(const ShellEscape& shell) {
     std::vector<char*> argv;
     for (const std::string& word : shell.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const std::string& root = machine.drives.root[machine.drives.current];
+    const std::string root = drive_host_directory(machine.drives, machine.drives.current);
 
     struct sigaction ignore = {}, old_interrupt, old_quit;
     ignore.sa_handler = SIG_IGN;
@@ -95,6 +97,7 @@ void run_line(const char* command_line, std::string (*translate)(const char*)) {
     run_and_wait(shell);
     if (machine.hooks.take_back_terminal) machine.hooks.take_back_terminal();
     finish_shell_escape(shell);
+    write_back_host_copies();
 }
 
 }  // namespace

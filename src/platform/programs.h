@@ -1,9 +1,11 @@
 // Program execution on the stand-in. A command line runs through the command
 // interpreter (COMSPEC when set, else /bin/sh -c) with the terminal handed
 // over, and is waited for; its exit status is ignored. The child's directory
-// is the root of the current drive, the line ends at its first line end, and
+// is the root of the current drive (for an image drive, the directory that
+// holds the image), the line ends at its first line end, and
 // words that name files on mapped drives in MS-DOS form reach it as host
-// paths (platform/command_words.h). The command line "command" alone gives
+// paths (platform/command_words.h), files of image drives as host copies
+// written back when they changed. The command line "command" alone gives
 // the user an interactive shell (platform/shell_escape.h).
 #pragma once
 

@@ -191,19 +191,3 @@ void screen_restore_rect(TextScreen& screen, int left, int top, int right, int b
         if (on_screen) repair_row(screen, row);
     }
 }
-
-std::string screen_row_text(const TextScreen& screen, int row) {
-    std::string text;
-    if (row < 1 || row > screen.rows) return text;
-    for (const Cell& cell : screen.cells[row - 1]) {
-        if (cell.kind == CellKind::wide_right) continue;
-        if (cell.code > 0xFF) text += static_cast<char>(cell.code >> 8);
-        text += static_cast<char>(cell.code & 0xFF);
-    }
-    return text;
-}
-
-std::uint16_t screen_attribute_at(const TextScreen& screen, int column, int row) {
-    if (column < 1 || column > screen_columns || row < 1 || row > screen.rows) return normal_attribute;
-    return screen.cells[row - 1][column - 1].attribute;
-}

@@ -52,7 +52,3 @@ void screen_scroll_up(TextScreen& screen);
 // Cells of the inclusive rectangle, row by row, to or from buffer (width * height cells).
 void screen_save_rect(const TextScreen& screen, int left, int top, int right, int bottom, Cell* buffer);
 void screen_restore_rect(TextScreen& screen, int left, int top, int right, int bottom, const Cell* buffer);
-
-// A row as Shift-JIS bytes (each character once), and the attribute of a cell.
-std::string screen_row_text(const TextScreen& screen, int row);
-std::uint16_t screen_attribute_at(const TextScreen& screen, int column, int row);

@@ -1,3 +1,5 @@
+// The bridge between the machine and the user's terminal: keys in, the text
+// screen out, the terminal lent to child programs and always given back.
 #include "terminal/terminal_bridge.h"
 
 #include <langinfo.h>

@@ -131,6 +131,7 @@ struct StartEnvironment : TempDrives {
     bool saved_shift = machine.shift_now;
     StartEnvironment() {
         EXPECT_NE(getcwd(saved_directory, sizeof saved_directory), nullptr);
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);  // no drive-map file of the user's
         unsetenv("VEMRO_DRIVES");
         unsetenv("VEMRO_PROGRAM");
         unsetenv("VEMRO_SHIFT");
@@ -140,6 +141,7 @@ struct StartEnvironment : TempDrives {
         unsetenv("VEMRO_DRIVES");
         unsetenv("VEMRO_PROGRAM");
         unsetenv("VEMRO_SHIFT");
+        unsetenv("XDG_CONFIG_HOME");
         machine.program_path = saved_program;
         machine.shift_now = saved_shift;
     }
@@ -196,7 +198,7 @@ TEST(DriveMapStart, RefusesAnUnusableMap) {
         "A=" + a.string() + ",",
         "A=" + a.string() + ",a=" + a.string(),
         "A=" + (a / "missing").string(),
-        "A=" + (a / "file").string(),
+        "A=" + (a / "file").string() + ",B=" + (a / "file").string(),
     };
     for (const std::string& list : cases) {
         setenv("VEMRO_DRIVES", list.c_str(), 1);

@@ -23,12 +23,16 @@ struct BinaryRun {
     int signal = 0;
     int status = -1;     // exit status when it exited
     bool hung = false;   // no end within the guard time
+    long pid = 0;        // the process it ran as
     std::string output;  // what it wrote to the terminal
 };
 
 // extra: "NAME=value" entries that replace those of the test's environment.
-inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const std::vector<std::string>& extra) {
-    std::vector<std::string> words{VEMRO_BINARY};
+// binary: the product, or the test build (VEMRO_TEST_BUILD_BINARY) with its
+// crash switches.
+inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const std::vector<std::string>& extra,
+                                   const char* binary = VEMRO_BINARY) {
+    std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> env{"TERM=xterm"};
     for (const std::string& e : extra) env.push_back(e);
@@ -55,6 +59,7 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) return run;
+    run.pid = child;
     if (child == 0) {
         execve(argv[0], argv.data(), envp.data());
         // Says why on the terminal (the run's output) with calls safe after a

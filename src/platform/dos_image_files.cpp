@@ -1,0 +1,259 @@
+// The file services on image drives. A file read is copied whole from the
+// volume into a memory file, so the text-mode reader works on it as on a
+// host file. A file written is a memory file that goes into the volume whole
+// (fat_write: data first, the directory entry in one step, the old chain
+// freed last) at each flush and at the close, stamped with the MS-DOS
+// clock; until then the volume keeps what it held. Deleting a name that is
+// open for writing drops what the open file would have stored, as a host
+// file unlinked while open is gone when it is closed.
+#include "platform/dos_image_files.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "common/shift_jis.h"
+#include "common/write_all.h"
+#include "image/fat_volume.h"
+#include "platform/dos_clock.h"
+#include "platform/dos_file_handle.h"
+#include "platform/dos_paths.h"
+#include "platform/drive_images.h"
+#include "platform/machine.h"
+
+namespace {
+
+// Image files open for writing, to find them by name.
+std::vector<DosFile*> image_files_written;
+
+bool fail_with(int error) {
+    errno = error;
+    return false;
+}
+
+bool fat_failed() { return fail_with(fat_last_errno()); }
+
+// Two names inside one volume that are the same file (case does not count).
+bool same_name(const std::string& a, const std::string& b) { return dos_names_match(a.c_str(), b.c_str()); }
+
+// A memory file holding the bytes, positioned at its start or its end.
+int memory_file(const std::string& bytes, bool at_end) {
+    int fd = memfd_create("vemro-image", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!write_all(fd, bytes.data(), bytes.size()) || (!at_end && lseek(fd, 0, SEEK_SET) != 0)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool memory_bytes(int fd, std::string& bytes) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    bytes.assign(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// A file by its name; false (errno ENOENT) for no name, and for a directory
+// unless directories are wanted.
+bool find_file(const ImageName& name, FatEntry& entry) {
+    if (name.inside.empty() || !fat_find(name.volume, name.inside, entry)) return fail_with(ENOENT);
+    return !entry.directory || fail_with(EISDIR);
+}
+
+bool writable(const ImageName& name) { return !machine.drives.read_only[name.drive] || fail_with(EROFS); }
+
+}  // namespace
+
+DosFile* image_open_read(const char* path) {
+    ImageName name;
+    FatEntry entry;
+    if (!image_name_of(path, name) || !find_file(name, entry)) return nullptr;
+    std::string bytes, error;
+    if (!fat_read(name.volume, name.inside, bytes, error)) {
+        fat_failed();
+        return nullptr;
+    }
+    return open_descriptor(memory_file(bytes, false), name.drive, false, path);
+}
+
+DosFile* image_open_write(const char* path, int flags) {
+    ImageName name;
+    if (!image_name_of(path, name) || !writable(name)) return nullptr;
+    FatEntry entry;
+    const bool exists = !name.inside.empty() && fat_find(name.volume, name.inside, entry);
+    if (exists && entry.directory) return fail_with(EISDIR), nullptr;
+    if (exists && (flags & O_EXCL)) return fail_with(EEXIST), nullptr;
+    std::string bytes, error;
+    if (exists && !(flags & O_TRUNC) && !fat_read(name.volume, name.inside, bytes, error)) return fat_failed(), nullptr;
+    DosFile* file = open_descriptor(memory_file(bytes, true), name.drive, true, path);
+    if (!file) return nullptr;
+    file->on_image = true;
+    file->stored = exists && !(flags & O_TRUNC);  // an append that writes nothing changes nothing
+    file->new_only = (flags & O_EXCL) != 0;
+    file->inside = name.inside;
+    image_files_written.push_back(file);
+    return file;
+}
+
+bool image_store(DosFile* file, bool flush) {
+    if (!file->stored && !file->discarded) {
+        ImageName name;
+        std::string bytes, error;
+        if (!image_name_of(file->path.c_str(), name) || !memory_bytes(file->fd, bytes)) return false;
+        const DosDateTime now = dos_now();
+        const FatWriteMode mode = file->new_only ? FatWriteMode::create_new : FatWriteMode::create_or_replace;
+        if (!fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now), mode, error))
+            return fat_failed();
+        file->stored = true;
+        file->new_only = false;  // the name is now its own
+    }
+    if (!flush) return true;
+    ImageName name;
+    std::string error;
+    return image_name_of(file->path.c_str(), name) && (fat_flush(name.volume, error) || fat_failed());
+}
+
+// Marks a write of the file: the volume no longer holds what it holds.
+void image_file_changed(DosFile* file) { file->stored = false; }
+
+void image_file_closing(DosFile* file) { std::erase(image_files_written, file); }
+
+bool image_file_exists(const char* path) {
+    ImageName name;
+    FatEntry entry;
+    return image_name_of(path, name) && find_file(name, entry);
+}
+
+bool image_name_exists(const char* path) {
+    ImageName name;
+    FatEntry entry;
+    return image_name_of(path, name) && !name.inside.empty() && fat_find(name.volume, name.inside, entry);
+}
+
+bool image_find_file(const char* path, DosDirEntry* entry) {
+    ImageName name;
+    FatEntry found;
+    if (!image_name_of(path, name) || !find_file(name, found)) return false;
+    if (entry) {
+        entry->date = found.date;
+        entry->time = found.time;
+        entry->size = found.size;
+    }
+    return true;
+}
+
+bool image_rename(const char* from, const char* to, bool replace) {
+    ImageName source, target;
+    FatEntry entry;
+    if (!image_name_of(from, source) || !image_name_of(to, target) || !writable(source)) return false;
+    if (source.drive != target.drive || target.inside.empty()) return fail_with(EXDEV);
+    if (!find_file(source, entry)) return false;
+    if (same_name(source.inside, target.inside)) return replace || fail_with(EEXIST);
+    std::string error;
+    return fat_rename(source.volume, source.inside, target.inside, replace, error) || fat_failed();
+}
+
+bool image_delete(const char* path) {
+    ImageName name;
+    if (!image_name_of(path, name) || !writable(name)) return false;
+    bool dropped = false;
+    for (DosFile* file : image_files_written)
+        if (file->drive == name.drive && !file->discarded && same_name(file->inside, name.inside)) {
+            dropped = dropped || !file->stored;
+            file->discarded = true;
+        }
+    FatEntry entry;
+    if (!find_file(name, entry)) return dropped;  // a new file not stored yet is gone all the same
+    std::string error;
+    return fat_delete(name.volume, name.inside, error) || fat_failed();
+}
+
+int image_permissions(const char* path) {
+    ImageName name;
+    FatEntry entry;
+    struct stat info;
+    if (!image_name_of(path, name) || !find_file(name, entry) || stat(machine.drives.root[name.drive].c_str(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 0666);
+}
+
+bool image_flush(const char* path) {
+    ImageName name;
+    std::string error;
+    return image_name_of(path, name) && (fat_flush(name.volume, error) || fat_failed());
+}
+
+bool image_keep_under(const char* from, const char* to, const char* scratch) {
+    ImageName source, target, spare;
+    FatEntry entry, other;
+    if (!image_name_of(from, source) || !image_name_of(to, target) || !image_name_of(scratch, spare) ||
+        !writable(source))
+        return false;
+    if (source.drive != target.drive || source.drive != spare.drive) return fail_with(EXDEV);
+    if (!find_file(source, entry)) return false;
+    if (fat_find(target.volume, target.inside, other) || fat_find(spare.volume, spare.inside, other))
+        return fail_with(EEXIST);
+    std::string bytes, error;
+    if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    return fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_new, error) ||
+           fat_failed();
+}
+
+bool image_name_not_a_file(const char* path) {
+    ImageName name;
+    FatEntry entry;
+    return image_name_of(path, name) && !name.inside.empty() && fat_find(name.volume, name.inside, entry) &&
+           entry.directory;
+}
+
+bool image_read_bytes(const char* path, std::string& bytes) {
+    ImageName name;
+    FatEntry entry;
+    std::string error;
+    return image_name_of(path, name) && find_file(name, entry) &&
+           (fat_read(name.volume, name.inside, bytes, error) || fat_failed());
+}
+
+bool image_write_bytes(const char* path, const std::string& bytes) {
+    ImageName name;
+    std::string error;
+    const DosDateTime now = dos_now();
+    return image_name_of(path, name) && writable(name) &&
+           (fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now),
+                      FatWriteMode::create_or_replace, error) ||
+            fat_failed());
+}
+
+bool image_overlay_file(const char* path, OverlayFile& file) {
+    ImageName name;
+    FatEntry entry;
+    if (!image_name_of(path, name) || !find_file(name, entry)) return false;
+    file = OverlayFile{};
+    file.exists = true;
+    std::string error;
+    if (!fat_read(name.volume, name.inside, file.bytes, error)) return fat_failed();
+    DosDateTime stamp;
+    stamp.year = 1980 + (entry.date >> 9);
+    stamp.month = (entry.date >> 5) & 15;
+    stamp.day = entry.date & 31;
+    stamp.hour = entry.time >> 11;
+    stamp.minute = (entry.time >> 5) & 63;
+    stamp.second = (entry.time & 31) * 2;
+    const std::int64_t seconds = host_seconds_from_local(stamp);
+    file.modified = seconds < 0 ? 0 : static_cast<time_t>(seconds);
+    file.permissions = image_permissions(path);
+    return true;
+}
