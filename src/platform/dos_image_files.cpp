@@ -185,7 +185,8 @@ int image_permissions(const char* path) {
     ImageName name;
     FatEntry entry;
     struct stat info;
-    if (!image_name_of(path, name) || !find_file(name, entry) || stat(machine.drives.root[name.drive].c_str(), &info) != 0)
+    if (!image_name_of(path, name) || !find_file(name, entry) ||
+        stat(machine.drives.root[name.drive].c_str(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 0666);
 }

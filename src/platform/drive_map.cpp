@@ -76,8 +76,7 @@ bool map_drive(DriveMap& drives, int drive, const std::string& path, const std::
 }
 
 // One "X=PATH" item; the first one mapped becomes the current drive.
-bool map_item(const std::string& item, const std::string& origin, DriveMap& drives, bool& first,
-              std::string& error) {
+bool map_item(const std::string& item, const std::string& origin, DriveMap& drives, bool& first, std::string& error) {
     const char letter = item.empty() ? '\0' : upper_ascii(item[0]);
     if (item.size() < 3 || letter < 'A' || letter > 'Z' || item[1] != '=') {
         error = origin + "\"" + item + "\" is not of the form X=/directory or X=/image";
@@ -210,7 +209,8 @@ bool machine_start_from_environment(std::string& error) {
     open_drive_images(drives);
     for (int drive = 0; drive < 26; ++drive)
         if (drives.is_image[drive] && !drives.image[drive].volume)
-            std::fprintf(stderr, "vemro: drive %c: is not ready: %s\n", 'A' + drive, drives.image[drive].problem.c_str());
+            std::fprintf(stderr, "vemro: drive %c: is not ready: %s\n", 'A' + drive,
+                         drives.image[drive].problem.c_str());
     machine.drives = drives;
     export_drive_paths(drives);
 

@@ -8,7 +8,6 @@
 #include <utime.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "host/host_run.h"
 #include "reliability/binary_in_pty.h"
@@ -48,7 +47,9 @@ std::string host_name(const std::string& dos_name) {
 }
 
 void stamp(const std::string& path) {
-    struct utimbuf times{tree_stamp, tree_stamp};
+    struct utimbuf times {
+        tree_stamp, tree_stamp
+    };
     utime(path.c_str(), &times);
 }
 
@@ -74,7 +75,13 @@ std::map<std::string, std::string> comparable(std::map<std::string, std::string>
 
 // What --restore says less the host paths of a directory drive.
 std::string without_host_paths(const std::string& out) {
-    return std::regex_replace(out, std::regex(" \\(/[^)]*\\)"), "");
+    std::string text = out;
+    for (std::size_t at = text.find(" (/"); at != std::string::npos; at = text.find(" (/", at)) {
+        const std::size_t end = text.find(')', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
 }
 
 // --list less its drives section, which names the directory or the image.

@@ -92,7 +92,8 @@ struct Volume {
     void put(const std::string& name, const std::string& bytes, const std::string& scratch) const {
         std::size_t slash = 0;
         while ((slash = name.find('\\', slash + 1)) != std::string::npos)
-            shell(mtools() + "mmd -D s -i " + spec() + " " + shell_word(inside(name.substr(0, slash))) + " 2>/dev/null");
+            shell(mtools() + "mmd -D s -i " + spec() + " " + shell_word(inside(name.substr(0, slash))) +
+                  " 2>/dev/null");
         write_host_file(scratch, bytes);
         int status = 0;
         shell(mtools() + "mcopy -o -i " + spec() + " " + shell_word(scratch) + " " + shell_word(inside(name)), &status);
@@ -100,7 +101,8 @@ struct Volume {
     }
     std::optional<std::string> get(const std::string& name) const {
         int status = 0;
-        std::string bytes = shell(mtools() + "mtype -i " + spec() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
+        std::string bytes =
+            shell(mtools() + "mtype -i " + spec() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
         if (status != 0) return std::nullopt;
         return bytes;
     }
