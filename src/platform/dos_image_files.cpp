@@ -5,7 +5,9 @@
 // freed last) at each flush and at the close, stamped with the MS-DOS
 // clock; until then the volume keeps what it held. Deleting a name that is
 // open for writing drops what the open file would have stored, as a host
-// file unlinked while open is gone when it is closed. A change that fails
+// file unlinked while open is gone when it is closed. A replace is a whole-
+// file write under the live name (its directory entry changes in one
+// write, so the live name is never missing), then the source name goes. A change that fails
 // part of the way has the volume read again from the image, and counts as
 // done when the image holds it after all (only a flush after it failed), so
 // that the switch's journal always knows what the image holds.
@@ -214,6 +216,32 @@ bool image_rename(const char* from, const char* to, bool replace) {
                                         FatWriteMode::create_new, error));
         return false;
     });
+}
+
+bool image_replace(const char* from, const char* to) {
+    ImageName source, target;
+    FatEntry entry, old;
+    if (!image_name_of(from, source) || !image_name_of(to, target) || !writable(source)) return false;
+    if (source.drive != target.drive || target.inside.empty()) return fail_with(EXDEV);
+    if (!find_file(source, entry)) return false;
+    if (same_name(source.inside, target.inside)) return true;  // one file under its own name
+    if (fat_find(target.volume, target.inside, old) && old.directory) return fail_with(EISDIR);
+    std::string bytes, error;
+    if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    if (!fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_or_replace,
+                   error) &&
+        !failed_change(target, [&](FatVolume* volume) { return holds(volume, target.inside, bytes); }))
+        return false;
+    // The live name holds the new bytes: the call has done what it is for.
+    // A source name that stays (twice refused) is a leftover the next switch
+    // removes, never a reason to report the live name unchanged.
+    FatVolume* volume = machine.drives.image[source.drive].volume;
+    if (volume && !fat_delete(volume, source.inside, error)) {
+        reopen_drive_image(source.drive);
+        volume = machine.drives.image[source.drive].volume;
+        if (volume && !absent(volume, source.inside)) static_cast<void>(fat_delete(volume, source.inside, error));
+    }
+    return true;
 }
 
 bool image_delete(const char* path) {
