@@ -1,8 +1,10 @@
-# Thin front for CMake + Ninja. `make` and `make demo` need only the build
-# packages; `make test` (and `make bench`) configure the build with the tests
-# and need the test packages too. Each target first checks the Debian
-# packages it needs (tools/ensure-packages.sh): as root it installs the
-# missing ones, otherwise it names the command that does.
+# Thin front for CMake + Ninja. `make` needs only the build packages; `make
+# test` (and `make bench`) configure the build with the tests and need the
+# test packages too. `make demo`, `make test` and `make bench` first check
+# the Debian packages they need (tools/ensure-packages.sh): as root it
+# installs the missing ones, otherwise it names the command that does.
+# `make install` and `make uninstall` never check or install packages.
+# Warnings are errors in `make test` (VEMRO_WERROR), not in the other builds.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -22,7 +24,7 @@ packages:
 packages-test:
 	@bash tools/ensure-packages.sh test
 
-configure: packages
+configure:
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE)
 
 # A build without the tests is turned into one with them.
@@ -30,10 +32,12 @@ configure-tests: packages-test
 	@grep -qs '^VEMRO_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVEMRO_TESTS=ON
 
 test: configure-tests
+	@grep -qs '^VEMRO_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVEMRO_WERROR=ON
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: configure
+demo: packages
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) --target vemro demo_tree
 	@bash demo/run.sh $(CURDIR)/$(BUILD)/vemro $(CURDIR)/$(BUILD)/demo $(ARGS)
 
@@ -53,8 +57,8 @@ uninstall: install-build
 # Every performance figure as a ratio against its floor, measured side by
 # side in one run (bench/ratios.py; BENCH_ARGS=--quick for a short run).
 bench: configure-tests
-	cmake --build $(BUILD) --target vemro vemro_bench bare_screen demo_tree
-	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BENCH_ARGS)
+	cmake --build $(BUILD) --target vemro vemro_bench bare_screen switch_floor demo_tree
+	python3 bench/ratios.py $(BUILD)/vemro $(BUILD)/bare_screen $(BUILD)/vemro_bench $(BUILD)/demo $(BUILD)/switch_floor $(BENCH_ARGS)
 
 # The README's pictures from real runs on the demo (docs/screenshots/).
 screenshots: configure

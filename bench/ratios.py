@@ -5,10 +5,11 @@ measured side by side in one run.
 The whole-program figures drive the real binary in a pseudo-terminal of
 80x25 with TERM=xterm-256color on drive trees made for the run (a copy of
 the demo tree, a tree of 26 configurations, a tree with a configuration of
-5,000 lines); the floor of the screen figures is bench/floors/bare_screen.
+5,000 lines); the floor of the screen figures is bench/floors/bare_screen,
+that of the switch bench/floors/switch_floor (its durable I/O alone).
 The reading figures come from vemro_bench (Google Benchmark, JSON).
 
-Usage: ratios.py VEMRO BARE_SCREEN VEMRO_BENCH DEMO_TREE [--quick]
+Usage: ratios.py VEMRO BARE_SCREEN VEMRO_BENCH DEMO_TREE SWITCH_FLOOR [--quick]
 It never fails on a figure: a benchmark reports, it does not judge.
 """
 import argparse
@@ -279,26 +280,15 @@ def key_latency(args, menu):
     return median(latencies)
 
 
-def flushed_copy(source, target):
-    """One cp, then the copy and its directory flushed to the disk: the least
-    a copy that a crash cannot spoil costs."""
-    subprocess.run(["cp", source, target], check=True)
-    for path, flags in ((target, os.O_RDONLY), (os.path.dirname(target), os.O_RDONLY | os.O_DIRECTORY)):
-        fd = os.open(path, flags)
-        try:
-            os.fsync(fd)
-        finally:
-            os.close(fd)
-
-
 def switch_times(args, work):
-    """Key to exit of a switch of a 5,000-line configuration, against one cp
-    of its definition file, and against one cp flushed to the disk (the
-    switch flushes each new file and the directory, so that a crash cannot
-    spoil it)."""
+    """Key to exit of a switch of a 5,000-line configuration, against the
+    floor: a program that does the switch's durable I/O and nothing else (the
+    same three files with the same bytes, each flushed, the same links,
+    renames and directory flushes; bench/floors/switch_floor.cpp)."""
     template = os.path.join(work, "tree5000")
     tree_of_5000(template)
-    switch, copy, flushed = [], [], []
+    written = os.path.join(work, "written")
+    switch, floor = [], []
     for i in range(args.switch_runs):
         tree = os.path.join(work, "switch%d" % i)
         shutil.copytree(template, tree)
@@ -314,14 +304,16 @@ def switch_times(args, work):
                 switch[-1] = None  # it did not switch
         finally:
             menu.close()
-        source = os.path.join(template, "a", "VEMRO.DAT")
+        if not os.path.isdir(written):
+            os.makedirs(written)
+            for name in ("AUTO_RUN.BAT", "CONFIG.SYS", "AUTOEXEC.BAT"):
+                shutil.copyfile(os.path.join(tree, "a", name), os.path.join(written, name))
+        floor_root = os.path.join(work, "floor%d" % i)
+        shutil.copytree(template, floor_root)
         start = time.monotonic()
-        subprocess.run(["cp", source, os.path.join(work, "copy%d.DAT" % i)], check=True)
-        copy.append(time.monotonic() - start)
-        start = time.monotonic()
-        flushed_copy(source, os.path.join(work, "flushed%d.DAT" % i))
-        flushed.append(time.monotonic() - start)
-    return median(switch), median(copy), median(flushed)
+        done = subprocess.run([args.switch_floor, os.path.join(floor_root, "a"), written]).returncode == 0
+        floor.append(time.monotonic() - start if done else None)
+    return median(switch), median(floor)
 
 
 def reader_figures(args):
@@ -367,7 +359,7 @@ def fmt(value, unit, scale=1.0, digits=2):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    for name in ("vemro", "bare_screen", "vemro_bench", "demo"):
+    for name in ("vemro", "bare_screen", "vemro_bench", "demo", "switch_floor"):
         parser.add_argument(name, type=os.path.realpath)
     parser.add_argument("--quick", action="store_true", help="fewer runs and shorter windows")
     args = parser.parse_args()
@@ -408,11 +400,9 @@ def main():
             fmt(floor_first, "ms", 1e3), ratio_text(first, floor_first, "≤ 1.5")))
         line("terminal bytes per count-down second", "%s (goal < 64)" % fmt(count_down_bytes(args, work), "bytes", digits=1))
         line("key to first byte on the terminal", "%s median (goal < 30 ms)" % fmt(latency, "ms", 1e3))
-        switch, copy, flushed = switch_times(args, work)
-        line("switch of a 5,000-line configuration", "%s key to exit vs one cp %s: %s" % (
-            fmt(switch, "ms", 1e3), fmt(copy, "ms", 1e3), ratio_text(switch, copy, "≤ 3")))
-        line("  the same vs a cp flushed to the disk", "%s: %s" % (fmt(flushed, "ms", 1e3), ratio_text(
-            switch, flushed, "—; the switch flushes three files and the directory twice, the floor one file and its directory")))
+        switch, floor = switch_times(args, work)
+        line("switch of a 5,000-line configuration", "%s key to exit vs its durable I/O alone %s: %s" % (
+            fmt(switch, "ms", 1e3), fmt(floor, "ms", 1e3), ratio_text(switch, floor, "≤ 1.5")))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -8,14 +8,15 @@
 # a fatal error or a failed start.
 # Usage: run.sh VEMRO_BINARY DEMO_TREE [arguments...]
 # The copy goes to $VEMRO_DEMO_SCRATCH when set (it must exist), else to a
-# new folder under /tmp, which is kept so the files written can be looked at.
+# new folder under $TMPDIR (/tmp when unset), which is kept so the files
+# written can be looked at.
 # $VEMRO_DEMO_PID_FILE, when set, receives the program's process id.
 set -uo pipefail
 binary=$(realpath "$1")
 tree=$2
 shift 2
 
-scratch=${VEMRO_DEMO_SCRATCH:-$(mktemp -d /tmp/vemro-demo.XXXXXX)}
+scratch=${VEMRO_DEMO_SCRATCH:-$(mktemp -d "${TMPDIR:-/tmp}/vemro-demo.XXXXXX")}
 cp -a "$tree/." "$scratch/" || exit 1
 log=$scratch/a/VEMRO.LOG
 log_lines=$(cat "$log" 2>/dev/null | wc -l)

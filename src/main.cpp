@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     // The program's own path as MS-DOS gives it, then the arguments.
     std::vector<std::string> words{machine.program_path};
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    words.insert(words.end(), command.dos_words.begin(), command.dos_words.end());
     std::vector<char*> dos_argv;
     for (std::string& word : words) dos_argv.push_back(word.data());
     dos_argv.push_back(nullptr);

@@ -1,3 +1,4 @@
+// The dialogs' error bell, silent while option B is in force.
 #include "access/ring_bell.h"
 
 #include "platform/console_services.h"

@@ -1,6 +1,7 @@
-// The append-only selection log: one line per switch or refused access.
-// A log that cannot be opened or written is passed over: the switch or the
-// alarm that follows must not be stopped by it.
+// The append-only selection log: one line per switch or refused access,
+// each written whole or not at all. A log that cannot be opened or written
+// is passed over: the switch or the alarm that follows must not be stopped
+// by it.
 #include "access/selection_log.h"
 
 #include <cstring>
@@ -44,6 +45,11 @@ void log_selection(int entry, int refused) {
     char line[256];
     format_text(line, "%s [%c] %-12s %s  %s\n", stamp, 'A' + entry, file_base_name(paths.definition_path),
                 refused == 0 ? "Regular." : "Caution!", run_state.user_name);
-    dos_write_text(log, line);  // a failed write is passed over like a failed open
+    // A line goes whole or not at all: should the disk fill in the middle
+    // of it, the file is cut back to where it ended, so that no torn line
+    // has the next one glued to it. Either way the switch or alarm goes on.
+    const long long length = dos_file_length(log);
+    const bool whole = dos_write_text(log, line) && dos_flush(log);
+    if (!whole && length >= 0) static_cast<void>(dos_cut_back(log, length));
     dos_close(log);
 }

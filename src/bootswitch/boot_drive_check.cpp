@@ -15,10 +15,6 @@
 
 namespace {
 
-// The host has no critical-error prompt to suppress; installing the handler
-// is a no-op, and the existence test itself fails for an unreadable drive.
-void install_critical_error_handler() {}
-
 // The host's side of the message: which directory or image the drive is, and that
 // IO.SYS is the file looked for there.
 std::string boot_drive_note(const char* path) {
@@ -33,12 +29,9 @@ std::string boot_drive_note(const char* path) {
 
 }  // namespace
 
-int critical_error_handler() { return 0; }  // action 0: ignore
-
 std::int16_t check_boot_drive() {
     char path[16];
     format_text(path, "%s\\IO.SYS", run_state.boot_drive_text);
-    install_critical_error_handler();
     // Given once for a drive, however often the message is shown.
     const std::string note = boot_drive_note(path);
     std::string& notes = machine.host_notes;

@@ -7,5 +7,3 @@
 std::int16_t check_boot_drive();
 // Returns the key code of the key that closed the box.
 int show_error_box(const char* first_text, const char* second_text);
-// The critical-error handler: answers "ignore" to every critical error.
-int critical_error_handler();

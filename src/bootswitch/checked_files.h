@@ -24,6 +24,14 @@ struct SwitchFile {
     }
 };
 
+// The new files are no more readable than any file whose text they hold:
+// the permissions of source (when it has any) narrow those of the switch.
+inline void fold_permissions(const char* source) {
+    const int permissions = dos_permissions(source);
+    if (permissions >= 0)
+        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
+}
+
 // Creates the new text of a start-up file under its temporary name.
 inline void create_or_fail(SwitchFile& out, SwitchedFile& target, int permissions) {
     errno = 0;

@@ -43,10 +43,7 @@ void copy_load_file(char* line, DosFile* output, int as_labels) {
     errno = 0;
     input.file = dos_open_read(name);
     if (input.file == nullptr) switch_failed(55, name, "cannot open the file an @LOAD line names");
-    // The new files are no more readable than any file whose text they hold.
-    const int permissions = dos_permissions(name);
-    if (permissions >= 0)
-        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
+    fold_permissions(name);
     char text[256];
     while (output != nullptr && dos_read_line(input.file, text)) {
         if (as_labels == 1)

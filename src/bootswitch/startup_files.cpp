@@ -15,10 +15,12 @@
 // everything back (switch_journal.h) before the fatal error.
 //
 // The configuration's section is found by the headers the list counts
-// (deffile/section_lines.h): the lines after its header up to a "#" line
-// are the CONFIG part, the lines after that up to an "&" or "$" line, a
-// ">>>" block or the next header are the AUTOEXEC part. The next header and
-// the end of the file end every part.
+// (deffile/section_lines.h), and ends at the next of them or at the end of
+// the file. Within it the parts are told apart line by line, by the lines'
+// first characters alone, whatever description blocks the list sees: the
+// lines after the header up to a "#" line are the CONFIG part (a ">>>" line
+// there is a CONFIG line like any other), the lines after that up to an
+// "&", "$" or "*" line or a ">>>" block are the AUTOEXEC part.
 #include "bootswitch/startup_files.h"
 
 #include <cerrno>
@@ -31,9 +33,11 @@
 #include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
+#include "common/text.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
 #include "platform/dos_files.h"
+#include "platform/dos_paths.h"
 #include "state/program_state.h"
 
 namespace {
@@ -82,6 +86,8 @@ bool upper_case_load_line(char* line) {
 
 // Copies the CONFIG part; true when it ended at the "#" separator line,
 // which is then left in line, false when the section or the file ended.
+// Only the first characters count: a "#" line inside what the list reads as
+// a description block is the separator all the same.
 bool copy_config_part(SectionWalk& walk, const Outputs& out, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
@@ -110,20 +116,21 @@ void copy_separator_line(char* line, DosFile* batch) {
         write_or_fail(batch, line + 1);
 }
 
-void skip_description_block(SectionWalk& walk, char (&line)[line_piece_size]) {
+// A ">>>" line of the AUTOEXEC part: the lines up to and including the
+// first that begins with "<<<" are passed over.
+void skip_to_block_end(SectionWalk& walk, char (&line)[line_piece_size]) {
     SectionLine kind;
-    while (walk.in_block && next_section_line(walk, line, sizeof line, kind)) continue;
+    while (next_section_line(walk, line, sizeof line, kind) && !is_header(kind))
+        if (starts_with(line, "<<<")) return;
 }
 
-// A description block ends the part; a block that a "#" line inside it left
-// open ends it as well.
+// The AUTOEXEC part, each line taken by its first characters in this order:
+// ";" is passed over, "@" is upper-cased (an "@LOAD" line names a file),
+// "&", "$" and "*" end the part, ">>>" passes over its block and ends it.
 void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[line_piece_size]) {
     SectionLine kind;
     while (next_section_line(walk, line, sizeof line, kind)) {
-        if (kind != SectionLine::content && !is_header(kind)) {
-            skip_description_block(walk, line);
-            return;
-        }
+        if (is_header(kind)) return;
         if (line[0] == ';') continue;
         if (line[0] == '@') {
             if (upper_case_load_line(line))
@@ -132,7 +139,11 @@ void copy_autoexec_part(SectionWalk& walk, DosFile* batch, char (&line)[line_pie
                 write_or_fail(batch, line);
             continue;
         }
-        if (line[0] == '&' || line[0] == '$' || is_header(kind)) return;
+        if (line[0] == '&' || line[0] == '$' || line[0] == '*') return;
+        if (starts_with(line, ">>>")) {
+            skip_to_block_end(walk, line);
+            return;
+        }
         write_or_fail(batch, line);
     }
 }
@@ -150,12 +161,6 @@ void copy_section(SectionWalk& walk, const Outputs& out, char (&line)[line_piece
     write_or_fail(out.batch, "\n");
 }
 
-void fold_permissions(const char* source) {
-    const int permissions = dos_permissions(source);
-    if (permissions >= 0)
-        switch_journal.source_permissions = permissions_no_wider(switch_journal.source_permissions, permissions);
-}
-
 // The permissions of a new start-up file: no wider than the texts it holds
 // nor than the file it replaces.
 int new_file_permissions(const SwitchedFile& file) {
@@ -166,7 +171,9 @@ int new_file_permissions(const SwitchedFile& file) {
 
 // Every name the switch changes must be one host file: with two spellings
 // of a name, either could be replaced or truncated for the other. A live
-// name must be free for a file.
+// name must be free for a file, and not a symbolic link: a rename would
+// replace the link, not the file it points to, and the restart batch would
+// then give back a link to a file that changed meanwhile.
 void refuse_name_clashes() {
     for (const SwitchedFile& file : switch_journal.files) {
         const bool renamed = &file != &switch_journal.files[batch_file];
@@ -177,6 +184,13 @@ void refuse_name_clashes() {
             const std::string reason = "two host files are this one MS-DOS name: " + first + " and " + second +
                                        "; rename or remove one of them";
             switch_failed(renamed && (name == file.live || name == file.kept) ? 52 : 53, name, reason.c_str());
+        }
+        std::string link, target;
+        errno = 0;
+        if (dos_symbolic_link(file.live, link, target)) {
+            const std::string reason = "a symbolic link (" + link + " -> " + target +
+                                       "); VEMRO switches regular files only: put the file itself there";
+            switch_failed(renamed ? 52 : 53, file.live, reason.c_str());
         }
         errno = 0;
         if (dos_name_not_a_file(file.live)) switch_failed(53, file.live, "something other than a file has this name");

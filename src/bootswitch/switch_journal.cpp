@@ -61,11 +61,6 @@ void remove_added(SwitchedFile& file) {
     file.kept_done = file.created = false;
 }
 
-std::string host_path_of(const char* dos_path) {
-    std::string host;
-    return dos_host_path(dos_path, host) ? host : std::string("no host file");
-}
-
 }  // namespace
 
 void name_switched_files(SwitchedFile (&files)[switch_file_kinds], const char* batch, const char* config,
@@ -82,18 +77,26 @@ void start_switch_journal(const char* batch, const char* config, const char* aut
 
 void journal_changes() { switch_journal.active = true; }
 
-void lock_switch_drives() {
-    int drives[2] = {dos_path_drive(switch_journal.files[config_file].live),
-                     dos_path_drive(switch_journal.files[batch_file].live)};
-    if (drives[1] < drives[0]) std::swap(drives[0], drives[1]);  // always in the same order
+bool lock_drives_of(const SwitchedFile (&files)[switch_file_kinds], DriveLock (&locks)[2], std::string& why,
+                    std::string& root, int wait_ms) {
+    int drives[2] = {dos_path_drive(files[config_file].live), dos_path_drive(files[batch_file].live)};
+    if (drives[1] < drives[0]) std::swap(drives[0], drives[1]);  // always in the same order: no deadlock
     for (int i = 0; i < 2; ++i) {
         if (i == 1 && drives[1] == drives[0]) break;
-        std::string holder;
-        if (!lock_drive(drives[i], held_locks[i], holder)) {
-            errno = 0;
-            char root[4] = {static_cast<char>('A' + (drives[i] < 0 ? 0 : drives[i])), ':', '\\', '\0'};
-            switch_failed(52, root, holder.c_str());
+        if (!lock_drive(drives[i], locks[i], why, wait_ms)) {
+            root = std::string(1, static_cast<char>('A' + (drives[i] < 0 ? 0 : drives[i]))) + ":\\";
+            for (DriveLock& lock : locks) unlock_drive(lock);
+            return false;
         }
+    }
+    return true;
+}
+
+void lock_switch_drives() {
+    std::string why, root;
+    if (!lock_drives_of(switch_journal.files, held_locks, why, root)) {
+        errno = 0;
+        switch_failed(52, root.c_str(), why.c_str());
     }
 }
 
@@ -125,7 +128,10 @@ Undone undo_switch() {
 void switch_failed(int code, const char* dos_path, const char* reason) {
     const int error = errno;
     std::string note = "vemro: fatal error " + std::to_string(code) + ": " + terminal_text_utf8(dos_path);
-    if (dos_path[0] != '@') note += " (" + host_path_of(dos_path) + ")";  // a line, not a path
+    if (dos_path[0] != '@') {  // a line, not a path
+        const std::string host = host_path_of(dos_path);
+        note += " (" + (host.empty() ? std::string("no host file") : host) + ")";
+    }
     note += std::string(": ") + reason;
     if (error != 0 && std::strchr(reason, ';') == nullptr) note += std::string(": ") + std::strerror(error);
     switch (undo_switch()) {

@@ -16,14 +16,22 @@
 // no other VEMRO can take its files for leftovers or change them meanwhile.
 #pragma once
 
+#include <string>
+
+#include "platform/drive_lock.h"
 #include "state/switch_journal_state.h"
 
 // Names the files of a switch at these live names; nothing is recorded yet.
 void start_switch_journal(const char* batch, const char* config, const char* autoexec);
 // From here on every change is recorded, and a failure undoes them.
 void journal_changes();
-// Locks the drives of the named files; when another process holds one, the
-// switch ends with code 52 before anything changed.
+// Locks the drives of these files (the start-up files' and the restart
+// batch's), always in the same order; false with the reason in why and the
+// drive's root ("A:\\") in root, every lock given up again.
+bool lock_drives_of(const SwitchedFile (&files)[switch_file_kinds], DriveLock (&locks)[2], std::string& why,
+                    std::string& root, int wait_ms = drive_lock_wait_ms);
+// Locks the drives of the switch's files; when another process holds one,
+// the switch ends with code 52 before anything changed.
 void lock_switch_drives();
 // Gives the locks up (the switch's files are in place, or it failed).
 void release_switch_drives();

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 
+#include "common/bounded_text.h"
 #include "platform/dos_files.h"
+#include "platform/drive_lock.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -57,16 +60,31 @@ Leftovers remove_switch_leftovers(const SwitchedFile (&files)[switch_file_kinds]
         if (dos_file_exists(file.fresh) && !remove(file.fresh, outcome, step)) return Leftovers::failed;
         if (dos_file_exists(file.scratch) && !remove(file.scratch, outcome, step)) return Leftovers::failed;
     }
-    // A previous restart batch kept while its new one was not yet in place
-    // goes back to its name.
+    // A previous restart batch kept by a switch that did not finish goes back
+    // to its name (or, holding the same bytes, goes).
     const SwitchedFile& batch = files[batch_file];
     if (!dos_file_exists(batch.kept)) return Leftovers::removed;
-    if (dos_file_exists(batch.live)) return remove(batch.kept, outcome, step) ? Leftovers::removed : Leftovers::failed;
+    if (dos_same_contents(batch.kept, batch.live))
+        return remove(batch.kept, outcome, step) ? Leftovers::removed : Leftovers::failed;
     errno = 0;
-    if (!dos_rename(batch.kept, batch.live)) {
+    if (!dos_replace(batch.kept, batch.live)) {
         outcome = {52, batch.kept, "cannot give the previous restart batch its name back"};
         return Leftovers::failed;
     }
     if (step) step(batch.kept, batch.live);
     return Leftovers::removed;
+}
+
+void tidy_switch_leftovers() {
+    char config[128], autoexec[128];
+    format_text(config, "%c:\\CONFIG.SYS", 'A' + run_state.start_drive);
+    format_text(autoexec, "%c:\\AUTOEXEC.BAT", 'A' + run_state.start_drive);
+    SwitchedFile files[switch_file_kinds];
+    name_switched_files(files, paths.restart_batch_path, config, autoexec);
+    DriveLock locks[2];
+    std::string why, root;
+    if (!lock_drives_of(files, locks, why, root, 0)) return;
+    LeftoverOutcome outcome;
+    static_cast<void>(remove_switch_leftovers(files, outcome));
+    for (DriveLock& lock : locks) unlock_drive(lock);
 }

@@ -1,5 +1,6 @@
 // What a switch that was cut short leaves beside the start-up files, and its
-// removal: by the next switch before it writes anything, and by --restore.
+// removal: at the next start, by the next switch before it writes anything,
+// and by --restore; always with the drive's lock held.
 #pragma once
 
 #include <functional>
@@ -25,3 +26,10 @@ using LeftoverStep = std::function<void(const char* path, const char* renamed_to
 // kept file that says so. A removal that fails stops there: failed.
 Leftovers remove_switch_leftovers(const SwitchedFile (&files)[switch_file_kinds], LeftoverOutcome& outcome,
                                   const LeftoverStep& step = {});
+
+// At the start of a run (VEMRO runs at every boot): removes what a switch
+// cut short left beside the start drive's CONFIG.SYS and AUTOEXEC.BAT and
+// the restart batch, as remove_switch_leftovers does. A pending switch, a
+// drive another VEMRO holds and a removal that fails are left to the switch
+// and to --restore, which say so; nothing is shown here.
+void tidy_switch_leftovers();

@@ -4,6 +4,11 @@
 #include "state/program_state.h"
 
 std::int16_t get_key() {
+    for (;;) {
+        follow_screen_size();
+        wait_for_key_or_new_size();
+        if (!screen_size_changed()) break;
+    }
     std::uint16_t value = read_key();
     int scan_code = value >> 8, character = value & 0xFF;
     if (scan_code >= scan::f1 && scan_code <= scan::f1 + 9) return static_cast<std::int16_t>(1000 + scan_code);
@@ -19,7 +24,9 @@ std::int16_t get_key() {
 }
 
 std::int16_t key_pending() {
+    follow_screen_size();
     std::uint16_t value = key_waiting();
+    follow_screen_size();
     return static_cast<std::int16_t>((value >> 8) + (value & 0xFF));
 }
 

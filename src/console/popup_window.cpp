@@ -19,6 +19,8 @@ void open_window(int top, int bottom) {
     save_screen_rect(save_left, save_top, save_right, save_bottom, popup.background);
     popup.top = top;
     popup.bottom = bottom;
+    popup.open = true;
+    popup.opened_at_clear = screen_clear_count();
     for (int row = top; row < bottom; ++row) write_blanks(frame_left, row, frame_right - frame_left);
 
     const struct {
@@ -64,7 +66,10 @@ void shake_window() {
 
 void popup_window(int kind) {
     switch (kind) {
-        case popup_close: restore_background(); break;
+        case popup_close:
+            restore_background();
+            popup.open = false;
+            break;
         case popup_large: open_window(7, 16); break;
         case popup_medium: open_window(7, 15); break;
         case popup_small: open_window(10, 14); break;

@@ -22,8 +22,11 @@ void write_coloured(const char* text);
 void put_graphic(unsigned char code);
 void popup_window(int kind);
 
+// get_key and key_pending follow the terminal's size while they wait.
 std::int16_t get_key();
 std::int16_t key_pending();
+// Lays what is on screen out for the rows the terminal offers, if they changed.
+void follow_screen_size();
 std::int16_t shift_pressed();
 void key_click(int key_code);
 

@@ -11,6 +11,7 @@
 #include "access/selection_log.h"
 #include "bootswitch/boot_drive_check.h"
 #include "bootswitch/startup_files.h"
+#include "bootswitch/switch_leftovers.h"
 #include "common/bounded_text.h"
 #include "common/text.h"
 #include "console/screen_toolkit.h"
@@ -109,9 +110,16 @@ void carry_out_configuration(int e, bool& screen_setup_next) {
         return;
     }
 
+    write_chosen_configuration(e);
+    restart_after_switch();
+}
+
+void write_chosen_configuration(int e) {
     write_startup_files(e);
     if (settings.log_enabled == 1) log_selection(e, 0);
+}
 
+void restart_after_switch() {
     if (systems.pre_restart_command[0] != '\0') {
         clear_screen();
         run_command_line(systems.pre_restart_command);
@@ -129,8 +137,9 @@ void vemro_main(int argc, char** argv) {
     }
     screen_setup();
 
-    for (;;) {
+    for (bool first_pass = true;; first_pass = false) {
         read_options(argc, argv);
+        if (first_pass) tidy_switch_leftovers();  // what a switch cut short at the last boot left
         draw_title_bar();
         const std::int16_t slot_count = read_definitions();
         draw_function_key_bar();

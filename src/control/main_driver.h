@@ -10,3 +10,9 @@
 // write, the log, the pre-restart command and the restart. Returns when the
 // next pass is due; screen_setup_next tells whether it begins after screen_setup.
 void carry_out_configuration(int e, bool& screen_setup_next);
+
+// The switch of configuration e once its checks have passed: the start-up
+// files and the log line. The menu and the host's --switch both end here.
+void write_chosen_configuration(int e);
+// After the switch: the pre-restart command, then the rebooter or the reset.
+[[noreturn]] void restart_after_switch();

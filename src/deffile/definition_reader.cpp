@@ -14,6 +14,7 @@
 #include "deffile/fast_start.h"
 #include "deffile/line_text.h"
 #include "deffile/section_lines.h"
+#include "deffile/start_notes.h"
 #include "frame/fatal_error.h"
 #include "frame/menu_frame.h"
 #include "platform/console_services.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr int no_entry = -1;
-
-std::int16_t configurations = 0;
 
 struct Reader {
     SectionWalk walk;
@@ -149,7 +148,10 @@ void open_source(Reader& reader, const DosDirEntry& stamp) {
     if (settings.file_flags & write_fast_start) start_fast_start(reader.writer, paths.fast_start_path, stamp);
     reader.walk.file = dos_open_read(paths.definition_path);
     reader.walk.path = paths.definition_path;
-    if (reader.walk.file == nullptr) fail(reader, 54);
+    if (reader.walk.file == nullptr) {
+        note_definition_file_missing(paths.definition_path);
+        fail(reader, 54);
+    }
 }
 
 // Letters of the slots without a configuration, each at its own place.
@@ -165,19 +167,24 @@ void draw_free_slots(int n) {
 
 }  // namespace
 
-std::int16_t configurations_read() { return configurations; }
+std::int16_t configurations_read() { return systems.configuration_count; }
 
 std::int16_t read_definitions() {
     for (SystemEntry& entry : systems.entries) entry.description[0] = '\0';
 
     DosDirEntry stamp;
-    if (!dos_find_file(paths.definition_path, &stamp)) fatal_error(54);
+    if (!dos_find_file(paths.definition_path, &stamp)) {
+        note_definition_file_missing(paths.definition_path);
+        fatal_error(54);
+    }
 
     Reader reader;
     open_source(reader, stamp);
     // The fast-start file has no option block: all of it is the section.
     if (!reader.reading_fast_start) {
         const int code = pass_over_option_block(reader.walk);
+        if (code == 54) note_definition_file_missing(paths.definition_path);
+        if (code == 56) note_option_block_unclosed(paths.definition_path, reader.walk.block_start);
         if (code != 0) fail(reader, code);
     }
 
@@ -188,7 +195,7 @@ std::int16_t read_definitions() {
     dos_close(reader.walk.file);
     finish_fast_start(reader.writer);
 
-    configurations = static_cast<std::int16_t>(reader.n);
+    systems.configuration_count = static_cast<std::int16_t>(reader.n);
     draw_separator(settings.free_space_mode);
     if (settings.free_space_mode == 2) show_scheduler(settings.data_dir);
 

@@ -52,6 +52,8 @@ void end_short_piece(FastStartWriter& writer, const char* line, std::size_t piec
 }  // namespace
 
 bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp) {
+    DosDirEntry own;
+    if (!dos_find_file(fast_start_path, &own) || own.host_time_ns != stamp.host_time_ns) return false;
     DosFile* file = dos_open_read(fast_start_path);
     if (file == nullptr) return false;
     char line[line_piece_size];
@@ -65,6 +67,7 @@ bool fast_start_current(const char* fast_start_path, const DosDirEntry& stamp) {
 void start_fast_start(FastStartWriter& writer, const char* fast_start_path, const DosDirEntry& stamp) {
     writer = FastStartWriter{};
     writer.path = fast_start_path;
+    writer.stamp = stamp;
     // It holds the protection lines: no more readable than the definition file.
     writer.file = dos_create(fast_start_path, paths.definition_path);
     if (writer.file == nullptr) return;
@@ -92,7 +95,10 @@ void finish_fast_start(FastStartWriter& writer) {
     if (writer.file == nullptr) return;
     const bool closed = dos_close(writer.file);
     writer.file = nullptr;
-    if (writer.failed || !closed) empty_fast_start(writer.path);
+    if (writer.failed || !closed)
+        empty_fast_start(writer.path);
+    else
+        static_cast<void>(dos_take_exact_time(writer.path, writer.stamp));  // without it: not current, read again
 }
 
 void abandon_fast_start(FastStartWriter& writer) {

@@ -25,7 +25,10 @@ int pass_over_option_block(SectionWalk& walk) {
             walk.count = 0;
             return walk.file == nullptr ? 54 : 0;
         }
-        if (is_whole_line(line, "^DEF_START")) break;
+        if (is_whole_line(line, "^DEF_START")) {
+            walk.block_start = walk.count;
+            break;
+        }
         if (starts_with(line, "^DEF_FILE=")) return 0;
     }
     for (;;) {

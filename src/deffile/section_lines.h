@@ -27,8 +27,9 @@ inline bool is_header(SectionLine kind) { return kind == SectionLine::header || 
 
 struct SectionWalk {
     DosFile* file = nullptr;
-    const char* path = nullptr;  // reopened when the file has no option block
-    std::int32_t count = 0;      // lines read so far, the current one included
+    const char* path = nullptr;    // reopened when the file has no option block
+    std::int32_t count = 0;        // lines read so far, the current one included
+    std::int32_t block_start = 0;  // the line of "^DEF_START", 0 for none
     bool in_block = false;
 };
 

@@ -1,6 +1,8 @@
-// The traps of the configuration section, read in pieces as the reader and
-// the start-up file writer read it.
+// The configuration section, read in pieces as the reader and the start-up
+// file writer read it: each line goes to the table of line traps with the
+// place it stands in; the checks of a whole configuration or block are here.
 #include <cstring>
+#include <vector>
 
 #include "common/bounded_text.h"
 #include "common/shift_jis.h"
@@ -8,18 +10,15 @@
 #include "deffile/section_lines.h"
 #include "host/check.h"
 #include "host/check_pieces.h"
+#include "host/check_traps.h"
 #include "host/host_session.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
 #include "state/program_state.h"
-#include "tools/template_expansion.h"
 
 namespace {
 
-constexpr std::size_t field_text = 18;  // password and user name, besides the line end
 constexpr std::size_t description_limit = 559;
-constexpr std::size_t load_name_limit = 49;
-constexpr std::size_t label_limit = 6;
 
 enum class Part { none, config, autoexec, after };
 
@@ -49,18 +48,18 @@ struct Section {
     CheckReport& report;
     TrackedWalk reader;
     Part part = Part::none;
-    int headers = 0;  // configurations read
+    int headers = 0;       // configurations read
+    long header_line = 0;  // the line of the current configuration's header
     bool end_of_file = false;
     long last_line = 0;
+    std::vector<long>& header_lines;
     // The description block being read.
     long block_line = 0;
     std::string description;
 
-    Section(const std::string& f, CheckReport& r) : file(f), report(r) {}
+    Section(const std::string& f, CheckReport& r, std::vector<long>& lines) : file(f), report(r), header_lines(lines) {}
     void warn(const std::string& message) { report.warn(file, reader.line, message); }
 };
-
-std::string quoted(const std::string& shift_jis) { return "\"" + utf8_text(shift_jis) + "\""; }
 
 // The free lines and the option block: the pieces the walk passed over.
 // Sets the editor line and the cut state where the section begins.
@@ -88,121 +87,6 @@ void check_front(Section& s, long front_pieces, bool is_option_file) {
     s.reader.cut = front.cut;
 }
 
-void check_header(Section& s, const char* piece) {
-    s.part = Part::config;
-    const std::string name = without_line_end(piece + 1);
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower.find("end of file") != std::string::npos) {
-        s.warn(quoted(piece[0] + name) +
-               " is a configuration, not the end: the marker is \"*End of File\", "
-               "exactly so");
-    }
-    if (s.headers == slot_total) s.warn("more than 26 configurations: this one and those after it are not listed");
-    if (s.headers < slot_total) {
-        const std::size_t width = s.headers % 2 == 0 ? 33 : 41;
-        if (name.size() > width)
-            s.warn("the name is " + std::to_string(name.size()) + " columns wide; slot " +
-                   std::string(1, static_cast<char>('A' + s.headers)) + " shows " + std::to_string(width));
-    }
-    ++s.headers;
-}
-
-void check_protection(Section& s, const char* piece) {
-    const char* text = piece + (piece[1] == '$' ? 2 : 1);
-    const std::string line = without_line_end(text);
-    if (line.empty()) return;
-    const std::size_t colon = line.find(':');
-    const std::string password = line.substr(0, colon);
-    if (password.size() > field_text)
-        s.warn("the password is " + std::to_string(password.size()) + " characters; only the first 18 count");
-    if (colon == std::string::npos) return;
-    const std::string user = line.substr(colon + 1);
-    if (user.find(':') != std::string::npos)
-        s.warn("a \":\" ends the password: the password is " + quoted(password) + " and the user name " + quoted(user));
-    else if (user.size() > field_text)
-        s.warn("the user name is " + std::to_string(user.size()) + " characters; only the first 18 count");
-}
-
-void check_drive(Section& s, const char* piece) {
-    const char letter = upper_ascii(piece[1]);
-    if (letter < 'A' || letter > 'Z') {
-        s.warn("the \"&\" line names no drive letter: the boot-drive check fails for this configuration");
-        return;
-    }
-    const std::string drive(1, letter);
-    if (machine.drives.root[letter - 'A'].empty()) {
-        s.warn("drive " + drive + ": is not mapped (VEMRO_DRIVES): the boot-drive check stops this configuration");
-        return;
-    }
-    const std::string io_sys = drive + ":\\IO.SYS";
-    if (!dos_file_exists(io_sys.c_str()))
-        s.warn("drive " + drive + ": (" + machine.drives.root[letter - 'A'] +
-               ") has no IO.SYS: the boot-drive check stops this configuration");
-}
-
-// An "@LOAD" line as the writer takes it: the name from the first letter or
-// digit after "=".
-void check_load(Section& s, const char* piece) {
-    char line[line_piece_size];
-    copy_text(line, piece);
-    upper_case_text(line);
-    const char* equals = std::strchr(line, '=');
-    const char* name = equals;
-    while (name && *name && !((*name >= 'A' && *name <= 'Z') || (*name >= '0' && *name <= '9'))) ++name;
-    if (!name || *name == '\0' || *name == '\n') {
-        s.warn("the @LOAD line names no file (\"=\" and a name are needed): the switch ends with fatal error 55");
-        return;
-    }
-    const std::string file = without_line_end(name);
-    if (file.size() > load_name_limit) {
-        s.warn("the @LOAD name is " + std::to_string(file.size()) + " characters; at most 49 are taken");
-        return;
-    }
-    if (!dos_file_exists(file.c_str())) {
-        const std::string host = host_path_of(file.c_str());
-        s.warn("the @LOAD file " + quoted(file) + (host.empty() ? "" : " (" + host + ")") +
-               " does not open: the switch ends with fatal error 55");
-    }
-}
-
-void check_at_line(Section& s, const char* piece) {
-    char upper[line_piece_size];
-    copy_text(upper, piece);
-    upper_case_text(upper);
-    if (std::strstr(upper, "@LOAD") != nullptr) {
-        check_load(s, piece);
-    } else if (s.part == Part::config && !starts_with(piece, "@RUN=")) {
-        s.warn("an \"@\" line in the CONFIG part is dropped: only @LOAD lines count there (move it after \"#\")");
-    }
-}
-
-void check_function_line(Section& s, const char* piece) {
-    const char* text = piece + std::strlen("^FUNC=");
-    if (*text != '"') {
-        s.warn("^FUNC= needs the label in quotation marks: ^FUNC=\"LABEL\" COMMAND");
-        return;
-    }
-    const char* close = std::strchr(text + 1, '"');
-    if (!close) {
-        s.warn("^FUNC= has no closing quotation mark after its label: no command is set");
-        return;
-    }
-    const std::size_t label = static_cast<std::size_t>(close - text - 1);
-    if (label > label_limit)
-        s.warn("the ^FUNC= label is " + std::to_string(label) + " characters; the f5 key shows the first 6");
-    if (is_line_end(close[1]) || is_line_end(close[2])) s.warn("^FUNC= gives no command after its label");
-}
-
-void check_edit_line(Section& s, const char* piece) {
-    const char* longest =
-        std::strlen(paths.option_path) > std::strlen(paths.definition_path) ? paths.option_path : paths.definition_path;
-    char command[128];
-    if (!expand_edit_template(piece + std::strlen("^EDIT="), "99999", longest, command, sizeof command))
-        s.warn("the ^EDIT= command expanded with the file name " + quoted(longest) +
-               " is over 127 characters: the editor is not started");
-}
-
 // The free space of the description: rows R - 8 to R - 2 of the menu.
 constexpr int description_rows = 7;
 
@@ -210,7 +94,6 @@ constexpr int description_rows = 7;
 void add_to_description(Section& s, const char* piece) {
     if (s.reader.continued) return;
     if (piece[0] == ';') return;
-    if (piece[0] == '*') s.warn("a \"*\" line inside a description block is description text, not a configuration");
     s.description += piece;
 }
 
@@ -234,34 +117,72 @@ void finish_description(Section& s) {
     text.clear();
 }
 
-// A content line of the section.
+Place place_of(Part part) {
+    switch (part) {
+        case Part::none: return before_headers;
+        case Part::config: return config_part;
+        case Part::autoexec: return autoexec_part;
+        case Part::after: return after_autoexec;
+    }
+    return before_headers;
+}
+
+void traps(Section& s, const char* piece, Place place) {
+    check_line_traps(s.file, s.reader.line, {piece, place, s.headers - 1}, s.report);
+}
+
+// A configuration whose CONFIG part runs to the next header: every line of
+// it goes into CONFIG.SYS.
+void finish_configuration(Section& s) {
+    if (s.part == Part::config)
+        s.report.warn(s.file, s.header_line,
+                      "configuration " + std::string(1, static_cast<char>('A' + s.headers - 1)) +
+                          " has no \"#\" line in column 1: all its lines, AUTOEXEC lines (PROMPT, PATH) and \"&\" "
+                          "lines included, go into CONFIG.SYS");
+}
+
+void check_header(Section& s, const char* piece) {
+    if (!s.end_of_file) finish_configuration(s);
+    // A slot without a name cannot be chosen: nothing of it is ever written.
+    s.part = is_line_end(piece[1]) ? Part::after : Part::config;
+    s.header_line = s.reader.line;
+    ++s.headers;
+    if (s.headers <= slot_total) s.header_lines.push_back(s.reader.line);
+    traps(s, piece, header_line);
+}
+
+// A content line: its traps at its place, then the part it ends.
 void check_content(Section& s, const char* piece) {
     if (piece[0] == ';') return;
-    if (starts_with(piece, "^EDIT=")) check_edit_line(s, piece);
-    if (starts_with(piece, "^FUNC=")) check_function_line(s, piece);
-    if (s.part == Part::none || s.end_of_file) return;
-    if (piece[0] == '$') check_protection(s, piece);
-    if (piece[0] == '&') check_drive(s, piece);
-    if (s.part == Part::config || s.part == Part::autoexec) {
-        if (piece[0] == '@')
-            check_at_line(s, piece);
-        else if (s.part == Part::config && piece[0] == '#') {
-            s.part = Part::autoexec;
-            if (piece[1] == '@') check_at_line(s, piece + 1);
-        } else if (s.part == Part::autoexec && (piece[0] == '&' || piece[0] == '$'))
-            s.part = Part::after;
-    }
+    traps(s, piece, s.end_of_file ? after_end : place_of(s.part));
+    if (s.end_of_file) return;
+    // An entry command takes the place of the switch: the parts are never written.
+    if (starts_with(piece, "@RUN=") && s.part != Part::none) s.part = Part::after;
+    if (s.part == Part::config && piece[0] == '#')
+        s.part = Part::autoexec;
+    else if (s.part == Part::autoexec && (piece[0] == '&' || piece[0] == '$'))
+        s.part = Part::after;
 }
 
 void check_piece(Section& s, const char* piece, SectionLine kind) {
     switch (kind) {
         case SectionLine::header: check_header(s, piece); break;
-        case SectionLine::end_of_file: s.end_of_file = true; break;
+        case SectionLine::end_of_file:
+            if (!s.end_of_file) finish_configuration(s);
+            s.end_of_file = true;
+            s.part = Part::none;
+            break;
         case SectionLine::block_start:
+            traps(s, piece, s.end_of_file ? after_end : place_of(s.part));
             if (s.part == Part::autoexec) s.part = Part::after;
             s.block_line = s.reader.line;
             break;
-        case SectionLine::block_line: add_to_description(s, piece); break;
+        case SectionLine::block_line:
+            traps(s, piece, description);
+            // In the CONFIG part the block's lines are CONFIG lines: a "#" among them ends the part.
+            if (s.part == Part::config && piece[0] == '#' && !s.reader.continued) s.part = Part::autoexec;
+            add_to_description(s, piece);
+            break;
         case SectionLine::block_end: finish_description(s); break;
         case SectionLine::content: check_content(s, piece); break;
     }
@@ -269,8 +190,9 @@ void check_piece(Section& s, const char* piece, SectionLine kind) {
 
 }  // namespace
 
-void check_definition_file(const std::string& dos_path, bool is_option_file, CheckReport& report) {
-    Section s(dos_path, report);
+void check_definition_file(const std::string& dos_path, bool is_option_file, CheckReport& report,
+                           std::vector<long>& header_lines) {
+    Section s(dos_path, report, header_lines);
     s.reader.walk.path = dos_path.c_str();
     s.reader.walk.file = dos_open_read(dos_path.c_str());
     if (!s.reader.walk.file) return;
@@ -295,6 +217,7 @@ void check_definition_file(const std::string& dos_path, bool is_option_file, Che
         s.last_line = s.reader.line;
     }
     finish_description(s);
+    if (!s.end_of_file) finish_configuration(s);
     if (s.reader.walk.file) static_cast<void>(dos_close(s.reader.walk.file));
     if (front_end == 0 && !s.end_of_file)
         report.warn(dos_path, s.last_line,
@@ -303,6 +226,22 @@ void check_definition_file(const std::string& dos_path, bool is_option_file, Che
 }
 
 void check_settings(const std::string& option_path, CheckReport& report) {
+    if (settings.auto_run_seconds < 0) {
+        bool told = false;
+        const std::string gives = "gives " + std::to_string(settings.auto_run_seconds) + ": the count-down chooses";
+        for (const CheckFinding& f : report.findings) told = told || f.message.find(gives) != std::string::npos;
+        if (!told)
+            report.warn(option_path, 0,
+                        "the count-down (/T) is " + std::to_string(settings.auto_run_seconds) +
+                            ": it chooses configuration A at once, before a key can stop it");
+    }
+    const std::string data_dir = settings.data_dir;
+    if (!data_dir.empty() && data_dir.back() != '\\' && data_dir.back() != ':')
+        report.warn(option_path, 0,
+                    "the data directory (D=) \"" + utf8_text(data_dir) +
+                        "\" is put in front of the file names as it stands: without a final \"\\\" the definition "
+                        "file is \"" +
+                        utf8_text(data_dir) + "VEMRO.DAT\"");
     if (settings.rebooter[0] == '\0') return;
     bool found = false;
     Hooks kept = machine.hooks;
@@ -313,6 +252,6 @@ void check_settings(const std::string& option_path, CheckReport& report) {
     machine.hooks = kept;
     if (!found)
         report.warn(option_path, 0,
-                    "the rebooter (R=) " + quoted(settings.rebooter) +
-                        " cannot be found: every switch ends with fatal error 50");
+                    "the rebooter (R=) \"" + utf8_text(settings.rebooter) +
+                        "\" cannot be found: every switch ends with fatal error 50");
 }

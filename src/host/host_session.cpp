@@ -113,11 +113,6 @@ std::string utf8_text(const std::string& shift_jis, bool show_controls) {
     return out;
 }
 
-std::string host_path_of(const char* dos_path) {
-    std::string host;
-    return dos_host_path(dos_path, host) ? host : std::string();
-}
-
 std::string full_dos_path(const std::string& dos_path) {
     if (dos_path.size() >= 2 && dos_path[1] == ':') return dos_path;
     const std::string drive = std::string(1, static_cast<char>('A' + machine.drives.current)) + ":";

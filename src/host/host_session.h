@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"  // host_path_of, which the host's messages use
+
 // The program's own path and the MS-DOS words, as the option reader takes
 // them; the texts stay alive (and are upper-cased in place) while it runs.
 struct DosCommandLine {
@@ -46,6 +48,3 @@ std::string utf8_text(const std::string& shift_jis, bool show_controls = false);
 // An MS-DOS path with its drive: a path without one starts at the root of
 // the current drive ("VEMRO.DAT" is "A:\VEMRO.DAT").
 std::string full_dos_path(const std::string& dos_path);
-
-// The host path of an MS-DOS path, for messages ("" when it names nothing).
-std::string host_path_of(const char* dos_path);

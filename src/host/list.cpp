@@ -1,37 +1,20 @@
-// --list: the configurations as the menu shows them, and the options in
-// force with the source of each: default, option block or command line.
+// --list: the configurations with the names their headers hold, and the
+// options in force with the source of each: the default, the option block's
+// line that set it, or the command line.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "control/options.h"
-#include "control/program_defaults.h"
 #include "deffile/definition_reader.h"
-#include "frame/menu_frame.h"
+#include "host/check_pieces.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
-#include "platform/machine.h"
+#include "host/slot_names.h"
 #include "platform/dos_files.h"
+#include "platform/machine.h"
 #include "state/program_state.h"
 
 namespace {
-
-// The text of a list slot as it stands on the screen: from its letter to
-// the next slot's column (or the row's end), trailing blanks dropped.
-std::string slot_text(int slot) {
-    const int first = slot_column(slot);
-    const int last = slot % 2 == 0 ? slot_column(slot + 1) - 1 : screen_columns;
-    const Cell* row = machine.screen.cells[3 + slot / 2 - 1];
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-        const Cell& cell = row[column - 1];
-        if (cell.kind == CellKind::wide_right) continue;
-        if (cell.code > 0xFF) text += static_cast<char>(cell.code >> 8);
-        text += static_cast<char>(cell.code & 0xFF);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 const char* protection_kind(const SystemEntry& entry) {
     switch (entry.access_kind) {
@@ -43,13 +26,6 @@ const char* protection_kind(const SystemEntry& entry) {
     }
 }
 
-// The settings of one source, kept to compare.
-struct Snapshot {
-    Settings settings;
-};
-
-Snapshot snapshot() { return Snapshot{settings}; }
-
 struct OptionView {
     char letter;
     const char* meaning;
@@ -58,7 +34,7 @@ struct OptionView {
 constexpr OptionView option_views[] = {
     {'D', "data directory"},  {'R', "rebooter"},          {'T', "count-down seconds"}, {'L', "log"},
     {'P', "password mode"},   {'M', "mark colour"},       {'C', "cursor colour"},      {'W', "alarm program"},
-    {'E', "end command"},     {'K', "name asked"},        {'S', "free-space mode"},    {'A', "scheduler colour"},
+    {'E', "end command"},     {'K', "empty name taken"},  {'S', "free-space mode"},    {'A', "scheduler colour"},
     {'F', "fast-start file"}, {'O', "CONFIG.SYS listed"}, {'B', "error bell"},         {'N', "free slots listed"},
     {'U', "click frequency"}, {'Z', "editing password"},
 };
@@ -74,14 +50,16 @@ std::string option_value(char letter, const Settings& s) {
     switch (letter) {
         case 'D': return std::string("\"") + utf8_text(s.data_dir) + "\"";
         case 'R': return std::string("\"") + utf8_text(s.rebooter) + "\"";
-        case 'T': return integer(s.auto_run_seconds);
+        case 'T':
+            if (s.auto_run_seconds < 0) return integer(s.auto_run_seconds) + ": chooses A at once";
+            return integer(s.auto_run_seconds) + (s.auto_run_seconds == 0 ? " (off)" : "");
         case 'L': return on_off(s.log_enabled == 1);
         case 'P': return integer(s.password_mode);
         case 'M': return integer(s.mark_colour - 30);
         case 'C': return integer(s.cursor_colour - 40);
         case 'W': return std::string("\"") + utf8_text(s.alarm_program) + "\"";
         case 'E': return std::string("\"") + utf8_text(s.end_command) + "\"";
-        case 'K': return on_off(s.name_required != 0);
+        case 'K': return on_off(s.name_required == 0);
         case 'S': return integer(s.free_space_mode);
         case 'A': return integer(s.scheduler_colour);
         case 'F': return on_off((s.file_flags & write_fast_start) != 0);
@@ -94,27 +72,76 @@ std::string option_value(char letter, const Settings& s) {
     }
 }
 
-void print_options(const Snapshot& defaults, const Snapshot& block, const Snapshot& full) {
+// Where each option letter was set last: 0 the default, a line of the
+// option block, or -1 the command line.
+struct OptionSources {
+    long line[26] = {};
+};
+
+// The option block where the option reader's search ended, read again in
+// editor lines, each piece applied as the reader applies it.
+void note_block_sources(OptionSources& sources) {
+    PieceReader reader(paths.option_path);
+    char piece[line_piece_size];
+    bool in_block = false;
+    while (reader.next(piece, sizeof piece)) {
+        if (!in_block) {
+            if (starts_with(piece, "^DEF_FILE=")) return;
+            in_block = is_whole_line(piece, "^DEF_START");
+            continue;
+        }
+        if (is_whole_line(piece, "^DEF_END")) return;
+        if (piece[0] == ';') continue;
+        char argument[line_piece_size + 2];
+        normalise_option_line(piece, argument, sizeof argument);
+        if (argument[0] != '\0' && argument[1] >= 'A' && argument[1] <= 'Z')
+            sources.line[argument[1] - 'A'] = reader.line;
+    }
+}
+
+void note_command_line_sources(OptionSources& sources, const std::vector<std::string>& dos_words) {
+    for (const std::string& word : dos_words) {
+        if (word.size() < 2) continue;
+        const char letter = upper_ascii(word[1]);
+        if (letter >= 'A' && letter <= 'Z') sources.line[letter - 'A'] = -1;
+    }
+}
+
+std::string source_of(const OptionSources& sources, char letter) {
+    const long line = sources.line[letter - 'A'];
+    if (line < 0) return "command line";
+    if (line == 0) return "default";
+    return "option block line " + std::to_string(line);
+}
+
+void print_options(const OptionSources& sources, std::int16_t slot_count) {
     std::printf("\nOptions in force:\n");
     for (const OptionView& view : option_views) {
-        const std::string value = option_value(view.letter, full.settings);
-        const char* source = "default";
-        if (value != option_value(view.letter, block.settings))
-            source = "command line";
-        else if (value != option_value(view.letter, defaults.settings))
-            source = "option block";
-        std::printf("  %c  %-20s %-24s %s\n", view.letter, view.meaning, value.c_str(), source);
+        std::string value = option_value(view.letter, settings);
+        // The count-down chooses slot A; without a slot A to choose it does not run.
+        const bool nothing_to_choose = slot_count == 0 || systems.entries[0].selectable == 0;
+        if (view.letter == 'T' && settings.auto_run_seconds != 0 && nothing_to_choose) value = "none: A not selectable";
+        std::printf("  %c  %-20s %-24s %s\n", view.letter, view.meaning, value.c_str(),
+                    source_of(sources, view.letter).c_str());
     }
 }
 
 void print_configurations(std::int16_t slot_count) {
     std::printf("Configurations (%s):\n", utf8_text(full_dos_path(paths.definition_path)).c_str());
+    const std::vector<SlotName> names = slot_names(paths.definition_path);
     for (int slot = 0; slot < slot_count && slot < slot_total; ++slot) {
         const SystemEntry& entry = systems.entries[slot];
-        const std::string text = slot_text(slot);
-        std::printf("  %s\n",
-                    utf8_text(text.empty() ? std::string(1, static_cast<char>('A' + slot)) + ":" : text).c_str());
-        if (slot >= configurations_read()) continue;
+        const bool configured = slot < configurations_read() && static_cast<std::size_t>(slot) < names.size();
+        std::string text = std::string(1, static_cast<char>('A' + slot)) + ":";
+        if (configured) {
+            const SlotName& name = names[static_cast<std::size_t>(slot)];
+            text += utf8_text(name.shown);
+            if (name.shown.size() != name.name.size())
+                text += " [cut: the name is " + std::to_string(name.columns) + " columns" +
+                        (name.runs_over.empty() ? "" : "; the menu shows the rest over " + name.runs_over) + "]";
+        }
+        std::printf("  %s\n", text.c_str());
+        if (!configured) continue;
         std::printf("      drive %c:, protection %s, line %ld%s", 'A' + entry.boot_drive, protection_kind(entry),
                     static_cast<long>(entry.line_number), entry.selectable ? "" : ", cannot be chosen");
         if (entry.run_command[0] != '\0') {
@@ -130,25 +157,25 @@ void print_configurations(std::int16_t slot_count) {
 
 int host_list(const HostCommand& command) {
     host_session_start();
-    reset_to_defaults();
-    const Snapshot defaults = snapshot();
-    DosCommandLine program_only({});
-    std::string fatal;
-    host_call([&] { read_options(program_only.argc(), program_only.argv.data()); }, fatal);
-    const Snapshot block = snapshot();
-
     std::int16_t slot_count = 0;
+    std::string fatal;
     if (!host_read_pass(command.dos_words, slot_count, fatal)) {
-        std::fprintf(stderr, "vemro: %s\n", fatal.c_str());
+        std::fprintf(stderr, "vemro: %s\n%s", fatal.c_str(), machine.host_notes.c_str());
         return 1;
     }
-    const Snapshot full = snapshot();
+    OptionSources sources;
+    note_block_sources(sources);
+    note_command_line_sources(sources, command.dos_words);
     print_configurations(slot_count);
     std::printf("\nOption file: %s\n", utf8_text(full_dos_path(paths.option_path)).c_str());
-    print_options(defaults, block, full);
+    print_options(sources, slot_count);
     std::printf("\nDrives (from %s):\n", dos_drive_map_source().c_str());
     for (int drive = 0; drive < 26; ++drive)
         if (const std::string what = dos_drive_description(drive); !what.empty())
             std::printf("  %c: %s\n", 'A' + drive, what.c_str());
+    std::printf(
+        "\nThe menu and --switch choose alike; --switch asks a protected configuration's name and password on\n"
+        "the terminal (no alarm after three wrong ones), runs no @RUN= command, does not wait for a boot\n"
+        "disk, and runs the pre-restart command and the rebooter only with --reboot.\n");
     return 0;
 }

@@ -1,4 +1,5 @@
 // Reading the host command line: long options first, then the MS-DOS ones.
+// "--" ends the long options; "-h" alone is --help.
 #include <unistd.h>
 
 #include <climits>
@@ -8,12 +9,25 @@
 
 namespace {
 
-bool is_long_option(const char* word) { return std::strncmp(word, "--", 2) == 0; }
+bool is_long_option(const char* word) { return std::strncmp(word, "--", 2) == 0 && word[2] != '\0'; }
+bool is_options_end(const char* word) { return std::strcmp(word, "--") == 0; }
 
-// An MS-DOS option ("/T=5", "-D:A:\DATA\", "/L") rather than a host file
-// ("/tmp/VEMRO.DAT", "./VEMRO.DAT"): "/" or "-" in front and no further "/".
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// An MS-DOS option: "/" or "-" and a letter ("/T=5", "-D:A:\DATA\", "/L"),
+// or the usage option "/?".
 bool is_dos_option(const char* word) {
-    return (word[0] == '/' || word[0] == '-') && std::strchr(word + 1, '/') == nullptr;
+    return (word[0] == '/' || word[0] == '-') && (is_letter(word[1]) || word[1] == '?');
+}
+
+// Whether a word after --check is its FILE rather than an MS-DOS option.
+// An option is "/" or "-", its letter, then nothing or a sign ("/L",
+// "/T=5", "-D:A:\DATA\"); "/tmp", "/home/me/VEMRO.DAT" and "./x" are files.
+bool is_check_file(const char* word) {
+    if (is_long_option(word) || is_options_end(word)) return false;
+    if (!is_dos_option(word) || std::strchr(word + 1, '/') != nullptr) return true;
+    const char third = word[2];
+    return (third >= '0' && third <= '9') || is_letter(third) || third == '.' || third == '_';
 }
 
 // A host file named relative to the user's directory, made absolute while
@@ -35,49 +49,66 @@ bool set_action(HostCommand& command, HostAction action, const char* word) {
     return true;
 }
 
+bool read_letter(HostCommand& command, const std::string& option, const std::string& letter) {
+    if (letter.size() != 1 || !is_letter(letter[0])) {
+        command.error = option + " needs a configuration letter A to Z";
+        return false;
+    }
+    command.letter = static_cast<char>(letter[0] & ~0x20);
+    return true;
+}
+
 // One long option at argv[i]; moves i past its value. False on an error.
-bool read_long_option(HostCommand& command, int argc, char** argv, int& i, char& dry_run_letter, bool& out_given) {
+bool read_long_option(HostCommand& command, int argc, char** argv, int& i, bool& out_given, bool& reboot_given) {
     const std::string word = argv[i];
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const bool inline_value = equals != std::string::npos;
     const std::string value = inline_value ? word.substr(equals + 1) : "";
-    auto take_value = [&](std::string& into, bool optional) {
+    auto take_value = [&](std::string& into) {
         if (inline_value) {
             into = value;
             return !into.empty();
         }
-        if (i + 1 < argc && !is_long_option(argv[i + 1]) && !(optional && is_dos_option(argv[i + 1]))) {
+        if (i + 1 < argc && !is_long_option(argv[i + 1]) && !is_options_end(argv[i + 1])) {
             into = argv[++i];
             return true;
         }
-        return optional;
+        return false;
     };
 
     if (name == "--help" && !inline_value) return set_action(command, HostAction::help, argv[i]);
     if (name == "--version" && !inline_value) return set_action(command, HostAction::version, argv[i]);
     if (name == "--list" && !inline_value) return set_action(command, HostAction::list, argv[i]);
     if (name == "--restore" && !inline_value) return set_action(command, HostAction::restore, argv[i]);
+    if (name == "--reboot" && !inline_value) return reboot_given = true;
     if (name == "--check") {
         if (!set_action(command, HostAction::check, argv[i])) return false;
-        if (!take_value(command.file, true)) command.error = "--check: the file name is empty";
-        command.file = absolute_host_file(command.file);
-        return command.error.empty();
-    }
-    if (name == "--dry-run") {
-        if (!set_action(command, HostAction::dry_run, argv[i])) return false;
-        std::string letter;
-        if (!take_value(letter, false) || letter.size() != 1 ||
-            !((letter[0] >= 'A' && letter[0] <= 'Z') || (letter[0] >= 'a' && letter[0] <= 'z'))) {
-            command.error = "--dry-run needs a configuration letter A to Z";
+        if (inline_value) {
+            command.file = value;
+        } else if (i + 1 < argc && is_check_file(argv[i + 1])) {
+            command.file = argv[++i];
+        } else {
+            return true;
+        }
+        if (command.file.empty()) {
+            command.error = "--check: the file name is empty";
             return false;
         }
-        dry_run_letter = static_cast<char>(letter[0] & ~0x20);
+        command.file_as_given = command.file;
+        command.file = absolute_host_file(command.file);
         return true;
+    }
+    if (name == "--dry-run" || name == "--switch") {
+        if (!set_action(command, name == "--switch" ? HostAction::switch_now : HostAction::dry_run, argv[i]))
+            return false;
+        std::string letter;
+        if (!take_value(letter)) letter.clear();
+        return read_letter(command, name, letter);
     }
     if (name == "--out") {
         out_given = true;
-        if (!take_value(command.out_dir, false)) {
+        if (!take_value(command.out_dir)) {
             command.error = "--out needs a directory";
             return false;
         }
@@ -87,52 +118,43 @@ bool read_long_option(HostCommand& command, int argc, char** argv, int& i, char&
     return false;
 }
 
+HostCommand usage_error(HostCommand command, const std::string& error) {
+    command.action = HostAction::usage_error;
+    command.error = error;
+    return command;
+}
+
 }  // namespace
 
 HostCommand parse_host_command(int argc, char** argv) {
     HostCommand command;
-    bool any_long = false;
-    for (int i = 1; i < argc; ++i) any_long = any_long || is_long_option(argv[i]);
-    if (!any_long) return command;
-
-    char letter = 0;
+    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
+        command.action = HostAction::help;
+        return command;
+    }
     bool out_given = false;
+    bool reboot_given = false;
     int i = 1;
     for (; i < argc && is_long_option(argv[i]); ++i) {
-        if (!read_long_option(command, argc, argv, i, letter, out_given)) {
-            command.action = HostAction::usage_error;
-            return command;
-        }
+        if (!read_long_option(command, argc, argv, i, out_given, reboot_given))
+            return usage_error(command, command.error);
     }
+    const bool ended = i < argc && is_options_end(argv[i]);
+    if (ended) ++i;
     for (; i < argc; ++i) {
-        if (is_long_option(argv[i])) {
-            command.action = HostAction::usage_error;
-            command.error = std::string("long options come before the MS-DOS options: ") + argv[i];
-            return command;
-        }
+        if (!ended && is_long_option(argv[i]))
+            return usage_error(command, std::string("long options come before the MS-DOS options: ") + argv[i]);
+        // After a host action every word is an MS-DOS option; a start of the
+        // menu hands the words to the program as MS-DOS would.
+        if (command.action != HostAction::none && !is_dos_option(argv[i]))
+            return usage_error(command, std::string("not an MS-DOS option (/X or -X): '") + argv[i] + "'");
         command.dos_words.emplace_back(argv[i]);
     }
-    if (command.action == HostAction::none) {
-        command.action = HostAction::usage_error;
-        command.error = "--out goes with --dry-run";
-    } else if (out_given && command.action != HostAction::dry_run) {
-        command.action = HostAction::usage_error;
-        command.error = "--out goes with --dry-run";
-    }
-    command.letter = letter;
+    if (command.action == HostAction::none && (out_given || reboot_given))
+        return usage_error(command, out_given ? "--out goes with --dry-run" : "--reboot goes with --switch");
+    if (out_given && command.action != HostAction::dry_run) return usage_error(command, "--out goes with --dry-run");
+    if (reboot_given && command.action != HostAction::switch_now)
+        return usage_error(command, "--reboot goes with --switch");
+    command.reboot = reboot_given;
     return command;
-}
-
-int run_host_command(const HostCommand& command) {
-    switch (command.action) {
-        case HostAction::help: return host_help();
-        case HostAction::version: return host_version();
-        case HostAction::check: return host_check(command);
-        case HostAction::list: return host_list(command);
-        case HostAction::dry_run: return host_dry_run(command);
-        case HostAction::restore: return host_restore(command);
-        case HostAction::usage_error: return host_usage_error(command.error);
-        case HostAction::none: break;
-    }
-    return 2;
 }

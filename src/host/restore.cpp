@@ -4,9 +4,16 @@
 // by nothing else. The configuration's AUTOEXEC lines are not run. A switch
 // is taken as VEMRO's only when AUTOEXEC.BAT is the hand-over naming the
 // batch, the batch's head is VEMRO's, and its renames match the .TMP files
-// that stand there; otherwise nothing changes and what is there is said.
-// What a switch that was cut short left is removed by the switch's own
-// rules (bootswitch/switch_leftovers.h), each file said.
+// that stand there. Where AUTOEXEC.BAT is not even like a hand-over (the
+// user's own file beside the .TMP files of a switch cut short), each .TMP
+// file gets its name back where that name is free, goes where it holds the
+// live file's bytes, and is otherwise moved aside as AUTOEXEC.Vnn or
+// CONFIG.Vnn: no byte is deleted. Anything else is refused, nothing changes
+// and what is there is said. What a switch that was cut short left is removed
+// by the switch's own rules (bootswitch/switch_leftovers.h), each file said.
+// Each drive is judged and changed under its lock (platform/drive_lock.h).
+// Results go to standard output; refusals and failures, with their reasons,
+// to standard error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +28,8 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+#include "platform/drive_lock.h"
 #include "platform/machine.h"
 #include "state/program_state.h"
 
@@ -58,21 +67,43 @@ bool same_text(const std::string& a, const std::string& b) {
     return opened_a && opened_b && x == y;
 }
 
+// The host's reason for the last failure, ": ..." ("" when it gave none).
+std::string host_reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+
+// Why an operation on path failed: the host's reason, or the drive layer's
+// own refusals, which set none.
+std::string failure_reason(const std::string& path, int error) {
+    std::string first, second;
+    if (dos_name_clash(path.c_str(), first, second))
+        return ": two host files are this one MS-DOS name: " + first + " and " + second + "; rename or remove one";
+    const int drive = dos_path_drive(path.c_str());
+    if (drive >= 0 && drive < 26 && machine.drives.read_only[drive]) return ": the drive is write-protected";
+    return error != 0 ? host_reason(error) : ": the drive refused it";
+}
+
 void say_what_is_there(const Pending& p, const std::string& why) {
-    std::printf("%s: %s; nothing changed. In the root:\n", p.root.c_str(), why.c_str());
+    std::fprintf(stderr, "vemro: %s: %s; nothing changed. In the root:\n", p.root.c_str(), why.c_str());
     for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "VEMRO_A.TMP", "VEMRO_C.TMP"}) {
         const std::string path = at_root(p, name);
-        std::printf("  %-13s %s\n", name, dos_file_exists(path.c_str()) ? shown(path).c_str() : "(none)");
+        std::fprintf(stderr, "  %-13s %s\n", name, dos_file_exists(path.c_str()) ? shown(path).c_str() : "(none)");
     }
     // A kept copy beside a live file of the same text: a switch cut short
     // before its hand-over was in place; the user's own files still boot.
     const char* pairs[][2] = {{"VEMRO_A.TMP", "AUTOEXEC.BAT"}, {"VEMRO_C.TMP", "CONFIG.SYS"}};
     for (const auto& pair : pairs)
         if (same_text(at_root(p, pair[0]), at_root(p, pair[1])))
-            std::printf(
-                "%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
-                "files in place are the previous ones\n",
-                p.root.c_str(), pair[0], pair[1]);
+            std::fprintf(stderr,
+                         "%s%s holds the same text as %s: a copy left by a switch that was cut short; the start-up "
+                         "files in place are the previous ones\n",
+                         p.root.c_str(), pair[0], pair[1]);
+}
+
+// True when the file starts as the hand-over does ("ECHO OFF" and the
+// erasing ECHO): VEMRO's, or made from VEMRO's; never taken for the user's.
+bool starts_as_hand_over(const Pending& p) {
+    bool opened = false;
+    const std::vector<std::string> lines = read_lines(at_root(p, "AUTOEXEC.BAT"), opened);
+    return opened && lines.size() >= 2 && lines[0] + lines[1] == hand_over_echo_off;
 }
 
 // The restart batch that the hand-over AUTOEXEC.BAT names, as an MS-DOS path
@@ -119,22 +150,86 @@ bool carry_out(const Pending& p, const std::string& line) {
             std::printf("  %-30s %s was not there\n", line.c_str(), shown(path).c_str());
             return true;
         }
+        errno = 0;
         const bool done = dos_delete(path.c_str());
-        std::printf("  %-30s %s %s\n", line.c_str(), done ? "deleted" : "could NOT delete", shown(path).c_str());
+        if (done)
+            std::printf("  %-30s deleted %s\n", line.c_str(), shown(path).c_str());
+        else
+            std::fprintf(stderr, "vemro: %s could NOT delete %s%s\n", line.c_str(), shown(path).c_str(),
+                         failure_reason(path, errno).c_str());
         return done;
     }
     const std::size_t blank = line.find(' ', 4);
     const std::string from = at_root(p, line.substr(4, blank - 4).c_str());
     const std::string to = at_root(p, line.substr(blank + 1).c_str());
+    errno = 0;
     const bool done = dos_rename(from.c_str(), to.c_str());
-    std::printf("  %-30s %s %s -> %s\n", line.c_str(), done ? "renamed" : "could NOT rename", shown(from).c_str(),
-                utf8_text(to).c_str());
+    if (done)
+        std::printf("  %-30s renamed %s -> %s\n", line.c_str(), shown(from).c_str(), utf8_text(to).c_str());
+    else
+        std::fprintf(stderr, "vemro: %s could NOT rename %s -> %s%s\n", line.c_str(), shown(from).c_str(),
+                     utf8_text(to).c_str(),
+                     dos_file_exists(to.c_str()) ? ": the new name exists" : failure_reason(from, errno).c_str());
     return done;
+}
+
+// The first free name of AUTOEXEC.V01 to .V99 (or CONFIG.Vnn); "" when all
+// are taken.
+std::string free_aside_name(const Pending& p, const char* stem) {
+    for (int n = 1; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s.V%02d", stem, n);
+        std::string path = at_root(p, name);
+        if (!dos_file_exists(path.c_str()) && !dos_name_not_a_file(path.c_str())) return path;
+    }
+    return "";
+}
+
+// A kept file beside a live file that is not the hand-over: back under its
+// name where that is free, removed where it holds the same bytes, else moved
+// aside. False when a step failed (said on standard error).
+bool set_kept_file_aside(const Pending& p, const char* kept_name, const char* live_name, const char* stem) {
+    const std::string kept = at_root(p, kept_name), live = at_root(p, live_name);
+    if (!dos_file_exists(kept.c_str())) return true;
+    errno = 0;
+    if (!dos_file_exists(live.c_str())) {
+        if (dos_rename(kept.c_str(), live.c_str())) {
+            std::printf("  renamed %s -> %s (%s was missing)\n", shown(kept).c_str(), utf8_text(live).c_str(),
+                        live_name);
+            return true;
+        }
+    } else if (dos_same_contents(kept.c_str(), live.c_str())) {
+        if (dos_delete(kept.c_str())) {
+            std::printf("  removed %s: the same bytes as %s\n", shown(kept).c_str(), live_name);
+            return true;
+        }
+    } else {
+        const std::string aside = free_aside_name(p, stem);
+        if (aside.empty()) {
+            std::fprintf(stderr, "vemro: %s: %s.V01 to %s.V99 are all taken; %s stays\n", p.root.c_str(), stem, stem,
+                         shown(kept).c_str());
+            return false;
+        }
+        if (dos_rename(kept.c_str(), aside.c_str())) {
+            std::printf("  moved %s aside to %s: it differs from %s, which is not VEMRO's hand-over\n",
+                        shown(kept).c_str(), shown(aside).c_str(), live_name);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "vemro: %s: cannot resolve %s%s\n", p.root.c_str(), shown(kept).c_str(),
+                 failure_reason(kept, errno).c_str());
+    return false;
 }
 
 // Restores one drive; true when everything was done.
 bool restore_drive(const Pending& p) {
     const std::string batch = batch_named_by_hand_over(p);
+    if (batch.empty() && !starts_as_hand_over(p)) {
+        std::printf("%s: the .TMP files of a switch stand beside an AUTOEXEC.BAT that is not VEMRO's hand-over:\n",
+                    p.root.c_str());
+        return set_kept_file_aside(p, "VEMRO_A.TMP", "AUTOEXEC.BAT", "AUTOEXEC") &&
+               set_kept_file_aside(p, "VEMRO_C.TMP", "CONFIG.SYS", "CONFIG");
+    }
     if (batch.empty()) {
         say_what_is_there(p, "a switch is pending, but AUTOEXEC.BAT is not the hand-over VEMRO writes");
         return false;
@@ -155,7 +250,7 @@ bool restore_drive(const Pending& p) {
     std::printf("%s: restoring as %s would:\n", p.root.c_str(), shown(batch).c_str());
     for (const std::string& line : restoring)
         if (!carry_out(p, line)) {
-            std::printf("%s: stopped; the files not yet restored keep their names.\n", p.root.c_str());
+            std::fprintf(stderr, "vemro: %s: stopped; the files not yet restored keep their names.\n", p.root.c_str());
             return false;
         }
     return true;
@@ -179,11 +274,9 @@ struct DriveResult {
 };
 
 // Restores a pending switch, then removes what a switch that was cut short
-// left, by the switch's own rules.
-DriveResult restore_or_clean(const Pending& p) {
+// left, by the switch's own rules; the drive's lock is held.
+DriveResult restore_or_clean_locked(const Pending& p, SwitchedFile (&files)[switch_file_kinds]) {
     DriveResult result;
-    SwitchedFile files[switch_file_kinds];
-    name_files(p, files);
     const LeftoverStep said = [&](const char* path, const char* renamed_to) {
         if (!result.cleaned) std::printf("%s: left by a switch that was cut short:\n", p.root.c_str());
         result.cleaned = true;
@@ -203,11 +296,27 @@ DriveResult restore_or_clean(const Pending& p) {
         left = remove_switch_leftovers(files, outcome, said);
     }
     if (left != Leftovers::removed) {
-        const int error = errno;
-        std::printf("%s: stopped at %s: %s%s%s\n", p.root.c_str(), shown(outcome.path).c_str(), outcome.reason,
-                    error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+        std::fprintf(stderr, "vemro: %s: stopped at %s: %s%s\n", p.root.c_str(), shown(outcome.path).c_str(),
+                     outcome.reason, host_reason(errno).c_str());
         result.done = false;
     }
+    return result;
+}
+
+// The same, with the drives of the switch locked against a switch under way.
+DriveResult restore_or_clean(const Pending& p) {
+    DriveResult result;
+    SwitchedFile files[switch_file_kinds];
+    name_files(p, files);
+    DriveLock locks[2];
+    std::string why, root;
+    if (!lock_drives_of(files, locks, why, root)) {
+        std::fprintf(stderr, "vemro: %s: %s; nothing changed\n", root.c_str(), why.c_str());
+        result.done = false;
+        return result;
+    }
+    result = restore_or_clean_locked(p, files);
+    for (DriveLock& lock : locks) unlock_drive(lock);
     return result;
 }
 

@@ -5,6 +5,7 @@
 // delete loses its long name.
 #include "image/fat_directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/shift_jis.h"
@@ -74,7 +75,7 @@ bool short_name(const std::string& name, bool strict, ShortName out) {
     if (name.empty() || name == "." || name == "..") {
         if (strict || name.empty()) return false;
         std::memset(out, ' ', 11);
-        std::memcpy(out, name.data(), name.size());
+        std::copy(name.begin(), name.end(), out);
         return true;
     }
     // The dot that ends the base: the first one outside double-byte characters.
@@ -171,6 +172,22 @@ bool write_slot(FatVolume& volume, Directory& directory, std::size_t index, cons
     return volume_write(volume, offset, entry, entry_bytes, failure);
 }
 
+std::uint64_t slot_offset(const Directory& directory, std::size_t index) {
+    const std::uint64_t at = index * entry_bytes;
+    return directory.piece_offsets[at / directory.piece_size] + at % directory.piece_size;
+}
+
+bool write_slot_range(FatVolume& volume, Directory& directory, std::size_t first, std::size_t count,
+                      FatFailure& failure) {
+    return volume_write(volume, slot_offset(directory, first), directory.bytes.data() + first * entry_bytes,
+                        count * entry_bytes, failure);
+}
+
+bool in_one_sector(const FatVolume& volume, const Directory& directory, std::size_t a, std::size_t b) {
+    const std::uint64_t sector = layout_of(volume).bytes_per_sector;
+    return slot_offset(directory, a) / sector == slot_offset(directory, b) / sector;
+}
+
 bool find_slot(const Directory& directory, const ShortName name, std::size_t& index) {
     std::uint8_t wanted[11], have[11];
     comparable(name, wanted);
@@ -224,14 +241,18 @@ bool delete_long_name(FatVolume& volume, Directory& directory, std::size_t index
         if (entry[0] == 0xE5 || entry[11] != long_name_attributes || entry[13] != sum) break;
         --first;
     }
-    // The slot farthest from the entry holds the last part of the name: it goes first.
-    for (std::size_t i = first; i < index; ++i) {
-        std::uint8_t entry[entry_bytes];
-        std::memcpy(entry, slot(directory, i), entry_bytes);
-        entry[0] = 0xE5;
-        if (!write_slot(volume, directory, i, entry, failure)) return false;
+    // All of the long name in one write where its slots lie in one piece of
+    // the directory: a long name partly deleted is a fault to fsck.fat.
+    for (std::size_t i = first; i < index; ++i) directory.bytes[i * entry_bytes] = 0xE5;
+    for (std::size_t i = first; i < index;) {
+        const std::uint64_t piece = i * entry_bytes / directory.piece_size;
+        std::size_t end = i + 1;
+        while (end < index && end * entry_bytes / directory.piece_size == piece) ++end;
+        if (!write_slot_range(volume, directory, i, end - i, failure)) return false;
+        i = end;
     }
-    return true;
+    // Flushed before the entry itself changes, so that no order of landing leaves a long name without its entry.
+    return first == index || volume_flush(volume, failure);
 }
 
 bool split_path(const std::string& path, std::vector<std::string>& parts, FatFailure& failure) {

@@ -31,13 +31,18 @@ const std::uint8_t* slot(const Directory& directory, std::size_t index);
 // Writes one slot (and the cache); a slot is never split between two writes.
 bool write_slot(FatVolume& volume, Directory& directory, std::size_t index, const std::uint8_t* entry,
                 FatFailure& failure);
+// Writes the cached bytes of count slots from first in one write; they lie in one piece.
+bool write_slot_range(FatVolume& volume, Directory& directory, std::size_t first, std::size_t count,
+                      FatFailure& failure);
+// True when slots a and b lie in one sector of the volume (one write changes both or neither).
+bool in_one_sector(const FatVolume& volume, const Directory& directory, std::size_t a, std::size_t b);
 // The live slot named name; false when there is none.
 bool find_slot(const Directory& directory, const ShortName name, std::size_t& index);
 // A free slot, adding a cleared cluster to a full subdirectory (ENOSPC for a full root).
 bool free_slot(FatVolume& volume, Directory& directory, std::size_t& index, FatFailure& failure);
-// Marks the long-name slots right before index deleted, the last one first
-// (a short entry without its long name is whole; a long name without its
-// entry is not).
+// Marks the long-name slots right before index deleted, in one write, and
+// flushes them: a short entry without its long name is whole; a long name
+// without its entry, or partly deleted, is not.
 bool delete_long_name(FatVolume& volume, Directory& directory, std::size_t index, FatFailure& failure);
 
 // A path split at '\' (never at a Shift-JIS second byte), leading '\' allowed.

@@ -4,6 +4,7 @@
 // write; an old chain is freed only after the entry that used it is gone and
 // flushed. Between any two writes, every live file is whole and at most
 // lost clusters remain.
+#include <algorithm>
 #include <cstring>
 
 #include "image/fat_directory.h"
@@ -153,26 +154,38 @@ bool check_replaceable(const std::uint8_t* entry, FatFailure& failure) {
     return true;
 }
 
+// Renames within one directory. Over another file whose slot lies in the
+// same sector: one write turns the renamed entry to the new name and marks
+// the replaced one deleted, so that the name always holds the old file or
+// the new one. Otherwise the replaced file goes first (flushed), and the
+// renamed file is whole under one of its two names at every point.
 bool rename_in_place(FatVolume& volume, PathPlace& from, PathPlace& to, FatFailure& failure) {
+    Directory& directory = *from.directory;
     std::vector<std::uint32_t> replaced;
     if (to.exists) {
         FatFailure damaged;
-        if (!walk_chain(volume, entry_cluster(slot(*to.directory, to.index)), SIZE_MAX, replaced, damaged))
+        if (!walk_chain(volume, entry_cluster(slot(directory, to.index)), SIZE_MAX, replaced, damaged))
             replaced.clear();
-        // The file replaced goes first: then the one renamed is whole under one of its two names.
+        if (!flush_if_needed(volume, failure) || !delete_long_name(volume, directory, to.index, failure)) return false;
+    }
+    if (!delete_long_name(volume, directory, from.index, failure)) return false;
+    if (to.exists && in_one_sector(volume, directory, from.index, to.index)) {
+        std::memcpy(directory.bytes.data() + from.index * entry_bytes, to.name, 11);
+        directory.bytes[to.index * entry_bytes] = 0xE5;
+        const std::size_t first = std::min(from.index, to.index), last = std::max(from.index, to.index);
+        if (!write_slot_range(volume, directory, first, last - first + 1, failure)) return false;
+        return free_old_chain(volume, replaced, failure);
+    }
+    if (to.exists) {
         std::uint8_t gone[entry_bytes];
-        std::memcpy(gone, slot(*to.directory, to.index), entry_bytes);
+        std::memcpy(gone, slot(directory, to.index), entry_bytes);
         gone[0] = 0xE5;
-        if (!flush_if_needed(volume, failure) || !delete_long_name(volume, *to.directory, to.index, failure) ||
-            !write_slot(volume, *to.directory, to.index, gone, failure) || !volume_flush(volume, failure))
-            return false;
+        if (!write_slot(volume, directory, to.index, gone, failure) || !volume_flush(volume, failure)) return false;
     }
     std::uint8_t entry[entry_bytes];
-    std::memcpy(entry, slot(*from.directory, from.index), entry_bytes);
+    std::memcpy(entry, slot(directory, from.index), entry_bytes);
     std::memcpy(entry, to.name, 11);
-    if (!delete_long_name(volume, *from.directory, from.index, failure) ||
-        !write_slot(volume, *from.directory, from.index, entry, failure))
-        return false;
+    if (!write_slot(volume, directory, from.index, entry, failure)) return false;
     return free_old_chain(volume, replaced, failure);
 }
 

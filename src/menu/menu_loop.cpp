@@ -5,8 +5,9 @@
 // The loop never waits for a key: key_pending lets one poll interval pass
 // when no key waits (on the host, up to the clock's next second), so an idle
 // menu sleeps between passes and still keeps the clock and the count-down
-// current. A new terminal size ends the call with a rebuild, so the next pass
-// lays the screen out for it; a running count-down goes on there.
+// current. A new terminal size is followed while the loop polls (the
+// console's key_pending): the screen is laid out for it, and the loop goes on
+// as it was.
 #include "menu/menu_loop.h"
 
 #include "access/edit_access.h"
@@ -159,16 +160,6 @@ void update_count_down(CountDown& count_down) {
     write_count_down_seconds(count_down.seconds_left);
 }
 
-// The screen is laid out anew for the terminal's size; a running count-down
-// and its seconds go on in the next call.
-std::int16_t rebuild_for_new_size(const CountDown& count_down) {
-    if (count_down.running) {
-        menu_state.resumed_seconds = count_down.seconds_left;
-        menu_state.resumed_second = count_down.last_second;
-    }
-    return menu_result::rebuild;
-}
-
 }  // namespace
 
 std::int16_t run_menu(std::int16_t slot_count) {
@@ -187,17 +178,10 @@ std::int16_t menu_loop(std::int16_t slot_count) {
     count_down.running = settings.auto_run_seconds != 0 && slot_0_selectable(slot_count);
     count_down.seconds_left = settings.auto_run_seconds != 0 ? settings.auto_run_seconds : 10;
     count_down.last_second = dos_now().second;
-    const bool resumed = menu_state.resumed_seconds >= 0 && count_down.running && menu_state.last_key == -1;
-    if (resumed) {
-        count_down.seconds_left = menu_state.resumed_seconds;
-        count_down.last_second = menu_state.resumed_second;
-    }
-    menu_state.resumed_seconds = -1;
 
     if (slot_count > 0) draw_entry_mark(menu_state.current_slot, menu_state.current_column, 1);
     if (menu_state.last_key == -1) {
         write_count_down_field("\x1b[47m**\x1b[m");
-        if (resumed) write_count_down_seconds(count_down.seconds_left);
         draw_clock(0);
     } else {
         stop_count_down(count_down);
@@ -207,7 +191,6 @@ std::int16_t menu_loop(std::int16_t slot_count) {
     for (;;) {
         update_count_down(count_down);
         if (count_down.running && count_down.seconds_left <= 0) return 0;
-        if (screen_size_changed()) return rebuild_for_new_size(count_down);
         if (key_pending() == 0) continue;
 
         const int key_code = get_key();

@@ -1,6 +1,6 @@
+// Command lines for the host: MS-DOS words that name files on mapped drives
+// become quoted host paths (the rules are in command_words.h).
 #include "platform/command_words.h"
-
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -38,11 +38,6 @@ bool has_mapped_drive(const std::string& word) {
     if (word.size() < 2 || word[1] != ':' || word.find(':', 2) != std::string::npos) return false;
     int drive = dos_path_drive(word.c_str());
     return drive >= 0 && !machine.drives.root[drive].empty();
-}
-
-bool is_regular_file(const std::string& host) {
-    struct stat info;
-    return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool is_ascii_alphanumeric(char c) {

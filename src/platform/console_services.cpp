@@ -5,13 +5,35 @@
 #include "platform/machine.h"
 #include "platform/machine_hooks.h"
 
+namespace {
+
+// The rows the terminal offers, within what the screen holds; 0: none offered.
+int offered_rows() {
+    const int rows = machine.terminal_rows;
+    if (rows <= 0) return 0;
+    return rows < min_screen_rows ? min_screen_rows : rows > max_screen_rows ? max_screen_rows : rows;
+}
+
+}  // namespace
+
 // A cleared screen takes on the rows the terminal offers now.
 void clear_screen() {
-    if (machine.terminal_rows != 0) machine.screen.rows = machine.terminal_rows;
+    if (offered_rows() != 0) machine.screen.rows = offered_rows();
     screen_clear(machine.screen);
 }
 
-bool screen_size_changed() { return machine.terminal_rows != 0 && machine.terminal_rows != machine.screen.rows; }
+bool screen_size_changed() { return offered_rows() != 0 && offered_rows() != machine.screen.rows; }
+
+int take_offered_rows() {
+    if (!screen_size_changed()) return 0;
+    const int before = machine.screen.rows;
+    screen_change_rows(machine.screen, offered_rows());
+    return machine.screen.rows - before;
+}
+
+void anchor_bottom_rows(int rows) { machine.screen.anchored_rows = rows; }
+
+std::uint64_t screen_clear_count() { return machine.screen.clears; }
 void move_cursor(int column, int row) { screen_move_cursor(machine.screen, column, row); }
 int cursor_column() { return machine.screen.cursor_column; }
 int cursor_row() { return machine.screen.cursor_row; }

@@ -28,6 +28,8 @@ void sound_off();
 // Key value: scan code in the high byte, character code in the low byte.
 std::uint16_t read_key();     // waits for a key value and removes it
 std::uint16_t key_waiting();  // nonzero while a key value waits; removes nothing
+// Waits until a key value waits or the terminal offers other rows.
+void wait_for_key_or_new_size();
 bool shift_held();
 // One character from the MS-DOS console input, without echo (waits).
 int console_read_char();
@@ -35,8 +37,17 @@ int console_read_char();
 bool function_key_line_shown();
 int screen_rows();
 // The terminal offers the screen another number of rows; the next
-// clear_screen takes them on.
+// clear_screen takes them on, or take_offered_rows at once.
 bool screen_size_changed();
+// Takes on the rows the terminal offers for what is on screen now
+// (screen_change_rows); returns how many rows were added (negative: taken).
+int take_offered_rows();
+// The bottom rows of what is on screen are laid out from the bottom, until
+// the next clear_screen.
+void anchor_bottom_rows(int rows);
+// clear_screen calls so far: what was drawn after the n-th is still there
+// while this is n.
+std::uint64_t screen_clear_count();
 bool get_break_check();
 void set_break_check(bool on);
 [[noreturn]] void restart_machine();

@@ -69,6 +69,10 @@ bool dos_set_date(int year, int month, int day) {
     return true;
 }
 
+DosDateSetting dos_date_setting() { return DosDateSetting{machine.date_offset_ms}; }
+
+void dos_restore_date(const DosDateSetting& setting) { machine.date_offset_ms = setting.offset_ms; }
+
 std::uint16_t pack_dos_date(const DosDateTime& when) {
     return static_cast<std::uint16_t>((when.year - 1980) << 9 | when.month << 5 | when.day);
 }

@@ -19,6 +19,14 @@ struct DosDateTime {
 DosDateTime dos_now();
 // Sets the system date (the time of day stays); false for an impossible date.
 bool dos_set_date(int year, int month, int day);
+// The system date as set, to be put back exactly by dos_restore_date: even
+// where the date cannot be set again (a host date before 1980), or the day
+// changed meanwhile.
+struct DosDateSetting {
+    std::int64_t offset_ms = 0;
+};
+DosDateSetting dos_date_setting();
+void dos_restore_date(const DosDateSetting& setting);
 
 // Local milliseconds since 1970-01-01 00:00 for a date and time, and back.
 std::int64_t local_ms_from_date_time(const DosDateTime& when);

@@ -49,6 +49,7 @@ bool dos_find_file(const char* path, DosDirEntry* entry) {
         return false;
     if (entry) {
         pack_host_time(info.st_mtime, *entry);
+        entry->host_time_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
         entry->size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
     }
     return true;
@@ -65,10 +66,7 @@ bool dos_rename(const char* from, const char* to) {
     if (ambiguous(source)) return false;
     struct stat info;
     if (lstat(source.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-    // No-replace keeps a target that appeared meanwhile; not every file system has it.
-    if (renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    return std::rename(source.host.c_str(), target.host.c_str()) == 0;
+    return rename_without_replacing(source.host, target.host);  // keeps a target that appeared meanwhile
 }
 
 bool dos_delete(const char* path) {
@@ -100,6 +98,12 @@ bool dos_host_path(const char* path, std::string& host_path) {
     if (!resolve_dos_path(path, true, resolved)) return false;
     host_path = resolved.host;
     return true;
+}
+
+std::string host_path_of(const char* dos_path) {
+    std::string host, target;
+    if (dos_host_path(dos_path, host) || dos_symbolic_link(dos_path, host, target)) return host;
+    return std::string();
 }
 
 int dos_permissions(const char* path) {

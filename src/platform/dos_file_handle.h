@@ -63,6 +63,12 @@ void hand_over_others(const DosFile* file);
 // Stops tracking a file that is being closed.
 void forget_written(DosFile* file);
 
+// Renames from to to where to does not exist, never replacing a file. Where
+// the file system refuses the no-replace rename (EINVAL, ENOSYS: FAT through
+// FUSE, for one), the name is checked and then renamed; the switch holds
+// the drive's lock meanwhile, so no other VEMRO can make the name between.
+bool rename_without_replacing(const std::string& from, const std::string& to);
+
 // Opens a regular host file; anything else (a directory, a device, a pipe)
 // is refused without blocking on it. Takes the descriptor either way.
 DosFile* open_descriptor(int fd, int drive, bool writing, const char* path);

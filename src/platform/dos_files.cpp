@@ -176,6 +176,19 @@ bool dos_flush(DosFile* file) {
     return fsync(file->fd) == 0;
 }
 
+long long dos_file_length(DosFile* file) {
+    if (!file) return -1;
+    if (file->writing) hand_over(file);
+    struct stat info;
+    return fstat(file->fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+bool dos_cut_back(DosFile* file, long long length) {
+    if (!file || !file->writing || length < 0) return false;
+    file->output_length = 0;
+    return ftruncate(file->fd, static_cast<off_t>(length)) == 0;
+}
+
 bool dos_close(DosFile* file) {
     if (!file) return false;
     bool failed = injected_fault("close", file->path.c_str());

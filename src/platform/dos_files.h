@@ -17,6 +17,9 @@ struct DosDirEntry {
     std::uint16_t date = 0;  // packed last-write date
     std::uint16_t time = 0;  // packed last-write time
     std::uint32_t size = 0;
+    // The host's own last-write time, nanoseconds since the epoch: exact,
+    // and in any year (the packed forms hold 1980 to 2107 in 2 seconds).
+    std::int64_t host_time_ns = 0;
 };
 
 // Existence test that opens nothing: true for a file (not a directory).
@@ -66,8 +69,19 @@ int dos_permissions(const char* path);
 int permissions_no_wider(int source_a, int source_b);
 // Creates a file that must not exist yet, with at most these permissions.
 DosFile* dos_create_new(const char* path, int permissions);
+// Gives the file at path the exact host last-write time of source (as
+// dos_find_file found it). False, leaving the file's own time, where source's
+// time is within two seconds of the MS-DOS clock (the host's): a file system
+// with coarse times could give a later save of source that same time.
+bool dos_take_exact_time(const char* path, const DosDirEntry& source);
 // Flushes a written file to the disk (its buffer, then fsync).
 bool dos_flush(DosFile* file);
+// The file's length on the host with everything written so far; -1 when the
+// host cannot tell.
+long long dos_file_length(DosFile* file);
+// Cuts a written file back to length: what is buffered goes unwritten, and
+// the host file loses every byte after length. False when the host refuses.
+bool dos_cut_back(DosFile* file, long long length);
 // Flushes the directory that holds path, so its names reach the disk.
 bool dos_flush_directory(const char* path);
 // Puts the file from also under the name to (which must be new): a hard link
@@ -94,3 +108,6 @@ bool dos_read_drive_bytes(const char* path, std::string& bytes);
 // its directory must). False when it names nothing on a mapped drive, and
 // for every path on an image drive, which has no host files.
 bool dos_host_path(const char* path, std::string& host_path);
+// The same for messages (a symbolic link named by its own host path): ""
+// when the path names nothing on a mapped drive.
+std::string host_path_of(const char* dos_path);

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -72,6 +73,11 @@ std::string join(const std::string& root, const std::vector<std::string>& names,
 }
 
 }  // namespace
+
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool dos_names_match(const char* a, const char* b) {
     for (std::size_t i = 0;; ++i) {
@@ -190,5 +196,25 @@ bool find_host_path_any_case(const std::string& path, std::string& found) {
         host += "/" + entry;
     }
     found = host.empty() ? "/" : host;
+    return true;
+}
+
+bool dos_symbolic_link(const char* path, std::string& link, std::string& target) {
+    if (!path) return false;
+    const char* name = path;
+    for (const char* p = path; *p; p = next_character(p))
+        if (is_separator(*p) || (p == path + 1 && *p == ':')) name = p + 1;
+    const std::string directory(path, static_cast<std::size_t>(name - path));
+    ResolvedPath parent;
+    std::string found;
+    if (*name == '\0' || !resolve_dos_path(directory.c_str(), false, parent) || !is_directory(parent.host) ||
+        !find_entry(parent.host, name, found))
+        return false;
+    struct stat info;
+    link = parent.host + "/" + found;
+    if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
+    target = length < 0 ? std::string("(unreadable)") : std::string(buffer, static_cast<std::size_t>(length));
     return true;
 }

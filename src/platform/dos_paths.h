@@ -24,6 +24,9 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
 // paths, in byte order.
 bool host_name_clash(const ResolvedPath& resolved, std::string& first, std::string& second);
 
+// True when the host path names a regular file (a symbolic link followed).
+bool is_regular_file(const std::string& path);
+
 // MS-DOS name comparison: ASCII letters without regard to case, the second
 // byte of a Shift-JIS character exactly.
 bool dos_names_match(const char* a, const char* b);
@@ -36,3 +39,8 @@ int dos_path_drive(const char* path);
 // ASCII case, an exact name winning, as for MS-DOS names; for a value that
 // reached the program upper-cased. False when some name is not found.
 bool find_host_path_any_case(const std::string& path, std::string& found);
+
+// True when the last name of path is a symbolic link on the host (wherever
+// it points, dangling too), with the link's host path and its target as
+// written in the link.
+bool dos_symbolic_link(const char* path, std::string& link, std::string& target);

@@ -62,7 +62,7 @@ bool copy_under(const std::string& from, const std::string& to, const std::strin
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     copied = copied && futimens(out, times) == 0 && fsync(out) == 0;
     copied = close(out) == 0 && copied;
-    if (copied && renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (copied && rename_without_replacing(scratch, to)) return true;
     unlink(scratch.c_str());
     return false;
 }

@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "common/shift_jis.h"
+#include "platform/dos_paths.h"
 #include "platform/drive_images.h"
 #include "platform/machine.h"
 
@@ -31,11 +32,6 @@ bool real_path(const std::string& path, std::string& real) {
     if (!realpath(path.c_str(), buffer)) return false;
     real = buffer;
     return true;
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // "dos.hdi:2" names partition 2 of dos.hdi when dos.hdi is a file.

@@ -217,5 +217,3 @@ void overlay_closing(int fd) {
     }
     file.bytes.resize(done);
 }
-
-const std::map<std::string, OverlayFile>& overlay_changes() { return overlay.files; }

@@ -48,6 +48,3 @@ int overlay_permissions(const char* path);
 // Before the drive layer closes a descriptor: a file written through it
 // takes its bytes and stamp into the overlay.
 void overlay_closing(int fd);
-
-// The names the overlay changed, by host path, and what they hold now.
-const std::map<std::string, OverlayFile>& overlay_changes();

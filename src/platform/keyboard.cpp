@@ -40,6 +40,10 @@ int idle_wait_ms() {
 
 }  // namespace
 
+void wait_for_key_or_new_size() {
+    while (machine.key_count == 0 && !screen_size_changed()) machine_pump(-1);
+}
+
 std::uint16_t key_waiting() {
     if (machine.key_count == 0) machine_pump(idle_wait_ms());
     return machine.key_count > 0 ? machine.keys[0].value : 0;

@@ -19,9 +19,9 @@ struct KeyEvent {
 
 struct Hooks {
     // Lets wait_ms pass, returning early when a new key arrives (keys already
-    // queued do not count); wait_ms < 0 waits until a key is queued. Puts
-    // arrived keys into machine.keys. The product also brings the terminal up
-    // to date here.
+    // queued do not count) or the terminal offers other rows; wait_ms < 0
+    // waits until a key is queued. Puts arrived keys into machine.keys. The
+    // product also brings the terminal up to date here.
     void (*pump)(int wait_ms) = nullptr;
     // Milliseconds since 1970-01-01 00:00 of local time (not UTC).
     std::int64_t (*local_clock_ms)() = nullptr;
@@ -69,7 +69,7 @@ struct FileFaults {
     long operations = 0;
     long write_limit = -1;  // bytes that may still be written; -1 unlimited (full disk)
     // Told of every counted operation: "read", "create", "append", "write",
-    // "close", "rename", "delete", "flush" or "link", and the MS-DOS path it
+    // "close", "rename", "delete", "flush", "link" or "stamp", and the MS-DOS path it
     // concerns.
     void (*observe)(const char* operation, const char* path) = nullptr;
 };

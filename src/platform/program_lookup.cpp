@@ -1,3 +1,5 @@
+// Finding the host program a name stands for: on a mapped drive, as a host
+// path, or on PATH, whatever the case of its name.
 #include "platform/program_lookup.h"
 
 #include <dirent.h>
@@ -16,11 +18,6 @@ namespace {
 bool is_executable_file(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Searches the directories of PATH for name, exactly or without regard to case.

@@ -1,3 +1,5 @@
+// The shell escape: the user's shell with a start-up file of its own that
+// makes EXIT leave it, on the terminal, the user's files untouched.
 #include "platform/shell_escape.h"
 
 #include <fcntl.h>

@@ -3,6 +3,9 @@
 // A double-byte character is a wide_left cell followed by a wide_right cell,
 // both holding the full code; no operation leaves one half without the other.
 #include "platform/text_screen.h"
+
+#include <algorithm>
+
 #include "common/shift_jis.h"
 
 namespace {
@@ -102,6 +105,30 @@ void screen_clear(TextScreen& screen) {
     screen.cursor_column = 1;
     screen.cursor_row = 1;
     screen.pending_lead = -1;
+    screen.anchored_rows = 0;
+    ++screen.clears;
+}
+
+void screen_change_rows(TextScreen& screen, int rows) {
+    if (rows < min_screen_rows || rows > max_screen_rows || rows == screen.rows) return;
+    static Cell before[max_screen_rows][screen_columns];  // static: the whole grid is large for the stack
+    std::copy(&screen.cells[0][0], &screen.cells[0][0] + max_screen_rows * screen_columns, &before[0][0]);
+    const int anchored = screen.anchored_rows < rows && screen.anchored_rows < screen.rows ? screen.anchored_rows : 0;
+    const int top_rows = screen.rows - anchored, shift = rows - screen.rows;
+    // The row of the old screen that row r (from 1) of the new one shows; 0: none.
+    auto source_row = [&](int row) {
+        if (row > rows - anchored) return row - shift;
+        return row <= top_rows ? row : 0;
+    };
+    for (int row = 1; row <= max_screen_rows; ++row) {
+        const int from = row <= rows ? source_row(row) : 0;
+        for (int column = 0; column < screen_columns; ++column)
+            screen.cells[row - 1][column] = from > 0 ? before[from - 1][column] : Cell{};
+    }
+    if (screen.cursor_row > top_rows) screen.cursor_row += shift;
+    if (screen.cursor_row > rows) screen.cursor_row = rows;
+    if (screen.cursor_row < 1) screen.cursor_row = 1;
+    screen.rows = rows;
 }
 
 void screen_move_cursor(TextScreen& screen, int column, int row) {
@@ -140,9 +167,10 @@ void screen_clear_to_line_end(TextScreen& screen) {
     for (int column = screen.cursor_column; column <= screen_columns; ++column) cell_at(screen, column, row) = Cell{};
 }
 
+// The rows lie one after the other: one copy moves them all up.
 void screen_scroll_up(TextScreen& screen) {
-    for (int row = 1; row < screen.rows; ++row)
-        for (int i = 0; i < screen_columns; ++i) screen.cells[row - 1][i] = screen.cells[row][i];
+    Cell* first = &screen.cells[0][0];
+    std::copy(first + screen_columns, first + screen.rows * screen_columns, first);
     for (Cell& cell : screen.cells[screen.rows - 1]) cell = Cell{};
 }
 
@@ -162,20 +190,4 @@ void screen_restore_rect(TextScreen& screen, int left, int top, int right, int b
             if (on_screen && column >= 1 && column <= screen_columns) cell_at(screen, column, row) = *buffer;
         if (on_screen) repair_row(screen, row);
     }
-}
-
-std::string screen_row_text(const TextScreen& screen, int row) {
-    std::string text;
-    if (row < 1 || row > screen.rows) return text;
-    for (const Cell& cell : screen.cells[row - 1]) {
-        if (cell.kind == CellKind::wide_right) continue;
-        if (cell.code > 0xFF) text += static_cast<char>(cell.code >> 8);
-        text += static_cast<char>(cell.code & 0xFF);
-    }
-    return text;
-}
-
-std::uint16_t screen_attribute_at(const TextScreen& screen, int column, int row) {
-    if (column < 1 || column > screen_columns || row < 1 || row > screen.rows) return normal_attribute;
-    return screen.cells[row - 1][column - 1].attribute;
 }

@@ -27,12 +27,22 @@ struct TextScreen {
     std::uint16_t attribute = normal_attribute;  // for what is written next
     int pending_lead = -1;                       // a lead byte waiting for its trail
     std::uint64_t bells = 0;                     // BEL characters written so far
+    // Rows at the bottom laid out from the bottom (the main screen's
+    // separator, free space and function-key bar); 0 for a screen written
+    // from the top. A clear makes it 0.
+    int anchored_rows = 0;
+    std::uint64_t clears = 0;  // screen_clear calls so far
 };
 
 // True for the codes that take one cell although they have two bytes.
 bool is_half_width_graphic(std::uint16_t code);
 
 void screen_clear(TextScreen& screen);
+// Another number of rows for what is on screen: the rows above the anchored
+// ones stay where they are, the anchored rows keep their distance from the
+// bottom, and rows that neither fills are blank; the cursor moves with its
+// row and stays on the screen.
+void screen_change_rows(TextScreen& screen, int rows);
 void screen_move_cursor(TextScreen& screen, int column, int row);
 // One byte at the cursor with put_char's rules (wrap, scroll, CR, LF, BS, TAB, BEL).
 void screen_put_byte(TextScreen& screen, unsigned char byte);
@@ -42,7 +52,3 @@ void screen_scroll_up(TextScreen& screen);
 // Cells of the inclusive rectangle, row by row, to or from buffer (width * height cells).
 void screen_save_rect(const TextScreen& screen, int left, int top, int right, int bottom, Cell* buffer);
 void screen_restore_rect(TextScreen& screen, int left, int top, int right, int bottom, const Cell* buffer);
-
-// A row as Shift-JIS bytes (each character once), and the attribute of a cell.
-std::string screen_row_text(const TextScreen& screen, int row);
-std::uint16_t screen_attribute_at(const TextScreen& screen, int column, int row);

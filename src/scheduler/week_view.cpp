@@ -35,9 +35,12 @@ void create_following_month(const char* path) {
     const DosDateTime today = dos_now();
     const int year = today.month == 12 ? today.year + 1 : today.year;
     const int month = today.month == 12 ? 1 : today.month + 1;
+    // Put back as it was, not by setting today's date again: the host's
+    // date may lie before 1980, which cannot be set, and midnight may pass.
+    const DosDateSetting saved = dos_date_setting();
     if (!dos_set_date(year, month, 1)) return;
     write_schedule_file(path);
-    dos_set_date(today.year, today.month, today.day);
+    dos_restore_date(saved);
 }
 
 void fill_slot(WeekSlot& slot, const char* line) {

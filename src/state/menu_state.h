@@ -19,10 +19,6 @@ struct MenuState {
     std::int16_t current_slot = 0;    // the highlighted slot
     std::int16_t current_column = 3;  // its column: 3 even, 38 odd
     std::int16_t last_key = -1;       // the key code read last; -1 none yet
-    // A count-down cut short by a new terminal size, taken up by the next
-    // call: the seconds left (-1: none) and the clock's second seen last.
-    std::int32_t resumed_seconds = -1;
-    int resumed_second = 0;
 };
 extern MenuState& menu_state;
 

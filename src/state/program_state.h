@@ -58,6 +58,7 @@ struct SystemTable {
     char function_command[128];
     char key_labels[10][7];
     std::int32_t option_block_line;
+    std::int16_t configuration_count;  // read by the last read; the slots from here on are free
 };
 
 struct FilePaths {

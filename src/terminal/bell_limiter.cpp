@@ -1,3 +1,4 @@
+// The bell's pace: at most five rings a second, the bells between rung once.
 #include "terminal/bell_limiter.h"
 
 void bell_limiter_start(BellLimiter& limiter, std::uint64_t bells_written) { limiter.bells_rung = bells_written; }

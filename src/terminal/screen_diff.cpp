@@ -1,3 +1,5 @@
+// The runs of text and the cursor that bring the terminal's frame to the
+// text screen wanted, double-byte characters kept whole.
 #include "terminal/screen_diff.h"
 
 #include "common/shift_jis.h"

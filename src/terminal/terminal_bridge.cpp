@@ -1,3 +1,5 @@
+// The bridge between the machine and the user's terminal: keys in, the text
+// screen out, the terminal lent to child programs and always given back.
 #include "terminal/terminal_bridge.h"
 
 #include <langinfo.h>
@@ -308,9 +310,13 @@ void terminal_pump(int wait_ms) {
     if (resized) bring_terminal_up_to_date();
 }
 
+// A long run of output without waits still reaches the terminal once a
+// frame. The clock is read every 64 bytes only: a screenful of output (the
+// alarm's, each frame) then costs a few dozen clock reads, not thousands.
 void terminal_output_tick() {
-    if (program_has_it && terminal_steady_ms() - terminal_draw_last_ms() >= display_frame_ms)
-        bring_terminal_up_to_date();
+    static unsigned bytes = 0;
+    if (!program_has_it || ++bytes % 64 != 0) return;
+    if (terminal_steady_ms() - terminal_draw_last_ms() >= display_frame_ms) bring_terminal_up_to_date();
 }
 
 namespace {

@@ -1,3 +1,5 @@
+// Drawing the screen diff's runs and the cursor through ncursesw, or the
+// message of a terminal too small for the screen.
 #include "terminal/terminal_draw.h"
 
 #include <time.h>

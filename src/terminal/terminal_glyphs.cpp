@@ -1,3 +1,5 @@
+// Text-screen cells as Unicode characters: Shift-JIS through the C library's
+// converter, the half-width graphic codes through tables of their own.
 #include "terminal/terminal_glyphs.h"
 
 #include <iconv.h>

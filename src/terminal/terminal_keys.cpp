@@ -1,3 +1,4 @@
+// Decoding the terminal's bytes into PC-98 key values, sequence by sequence.
 #include "terminal/terminal_keys.h"
 
 #include <cstring>

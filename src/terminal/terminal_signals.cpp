@@ -1,3 +1,5 @@
+// Giving the terminal back from a signal handler, with async-signal-safe
+// calls only, before the signal ends the process.
 #include "terminal/terminal_signals.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Expanding the editor template's $L and $D into a bounded command line.
 #include "tools/template_expansion.h"
 
 #include <cstring>

@@ -108,4 +108,28 @@ TEST(Alarm, ProgramNamedByAHostOrADrivePathInAnyCase) {
     unsetenv("VEMRO_TEST_RECORD");
 }
 
+// A drive whose host directory's name holds a line end: the line is cut at
+// its own line end before the program's host path is quoted, so the path
+// stays whole.
+TEST(Alarm, ProgramOnADriveWhoseDirectoryNameHoldsALineEnd) {
+    InProcessMachine m;
+    const std::string record = m.root + "/record.txt";
+    setenv("VEMRO_TEST_RECORD", record.c_str(), 1);
+    const std::string drive = m.root + "/drive\nwith line end";
+    const std::string program = drive + "/RING.SH";
+    std::filesystem::create_directories(drive);
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"$VEMRO_TEST_RECORD\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    machine.drives.root[0] = drive;
+    reset_to_defaults();
+    std::string option = "/W=A:\\RING.SH loud\n";
+    apply_option(option.data());
+    const ProgramEnd end = run_alarm();
+    EXPECT_EQ(end.how, EndKind::exit);
+    std::ifstream in(record);
+    const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(received, program + "|LOUD|");
+    unsetenv("VEMRO_TEST_RECORD");
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/bounded_text.h"
@@ -105,3 +108,35 @@ TEST(SelectionLog, BaseNameAndLineEnd) {
 }
 
 }  // namespace
+
+// A full disk (a small tmpfs of its own) in the middle of a line: the log
+// is cut back to its previous length, so it holds whole lines only, and the
+// next line, once there is room, follows on a line of its own.
+TEST(SelectionLog, AFullDiskLeavesWholeLinesOnly) {
+    InProcessMachine m;
+    const std::string drive = m.root + "/a";
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + drive + "' 2> /dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (mount refused)";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { static_cast<void>(std::system(("umount '" + dir + "'").c_str())); }
+    } unmount{drive};
+    set_paths("A:\\VEMRO.DAT", "USER1");
+    // An earlier log of whole lines that ends 10 bytes before a page, so the
+    // next line needs a page of its own; then the rest of the disk is filled.
+    std::string earlier;
+    while (earlier.size() + 20 < 4096 - 10) earlier += "earlier log line 0\r\n";
+    earlier += std::string(4096 - 10 - earlier.size() - 2, 'x') + "\r\n";
+    m.write_file("A:\\VEMRO.LOG", earlier);
+    {
+        std::ofstream filler(drive + "/FILLER", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {}
+    }
+    log_selection(1, 0);
+    EXPECT_EQ(m.read_file("A:\\VEMRO.LOG"), earlier) << "a torn line was left";
+
+    std::filesystem::remove(drive + "/FILLER");
+    log_selection(1, 0);
+    EXPECT_EQ(m.read_file("A:\\VEMRO.LOG"), earlier + "Sat Dec 05 08:03:09 1992 [B] VEMRO.DAT    Regular.  USER1\r\n");
+}

@@ -22,9 +22,22 @@ std::string upper(std::string text) {
 const struct {
     std::string text, upper;
 } texts[] = {
-    {"テスト", "テスト"},   {"echo", "ECHO"},     {"aテbトc", "AテBトC"},
-    {"ヂ漢字x", "ヂ漢字X"}, {"ﾃｽﾄabc", "ﾃｽﾄABC"},  // half-width katakana are single bytes
-    {"表示z", "表示Z"},                            // a trail byte that is a backslash
+    {"テスト", "テスト"},
+    {"echo", "ECHO"},
+    {"aテbトc", "AテBトC"},
+    {"ヂ漢字x", "ヂ漢字X"},
+    {"ﾃｽﾄabc", "ﾃｽﾄABC"},  // half-width katakana are single bytes
+    {"表示z", "表示Z"},    // a trail byte that is a backslash
+    // Lead bytes above 0xEF (the user-defined and extended rows) with a
+    // trail byte in "a" to "z".
+    {"\xF0"
+     "ab",
+     "\xF0"
+     "aB"},
+    {"x\xFC"
+     "zy",
+     "X\xFC"
+     "zY"},
 };
 
 TEST(UpperCase, AsciiAsBeforeAndDoubleByteCharactersWhole) {

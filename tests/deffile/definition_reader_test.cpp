@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "deffile/definition_lines.h"
+#include "deffile/definition_reader.h"
 #include "deffile/pass_fixture.h"
 #include "state/program_state.h"
 #include "support/example_files.h"
@@ -21,6 +22,15 @@ struct Reader : testing::Test {
         return run_reader_pass(args);
     }
 };
+
+// The count of configurations read (which --list goes by) is program state:
+// a fresh state has none.
+TEST_F(Reader, TheCountReadIsProgramStateThatAResetClears) {
+    read(example_definition_file);
+    EXPECT_EQ(configurations_read(), 2);
+    reset_program_records();
+    EXPECT_EQ(configurations_read(), 0);
+}
 
 TEST_F(Reader, ExampleFileStateAndList) {
     EXPECT_EQ(read(example_definition_file), 26);
@@ -211,6 +221,22 @@ TEST_F(Reader, MoreThanTwentySixHeaders) {
     EXPECT_EQ(systems.entries[25].access_kind, 0);  // the "$" belongs to the 28th
     EXPECT_EQ(m.screen().text(38, 15, 10), "Z:Name25  ");
     EXPECT_EQ(m.screen().text(1, 16, 10).find("Name2"), std::string::npos);
+}
+
+// Only the exact line "^DEF_START" opens the option block: with a blank or
+// more letters behind it, neither the options are read nor the section
+// moves; the whole file is the section.
+TEST_F(Reader, OnlyTheExactMarkerOpensTheOptionBlock) {
+    for (const char* marker : {"^DEF_START ", "^DEF_STARTED", "^DEF_START\t", "^DEF_STARTX"}) {
+        SCOPED_TRACE(marker);
+        read(std::string(marker) + "\n/T 30\n*Inside\n^DEF_END\n*After\n*End of File\n");
+        EXPECT_EQ(settings.auto_run_seconds, 15);
+        EXPECT_EQ(systems.entries[0].line_number, 3);
+        EXPECT_EQ(systems.entries[1].line_number, 5);
+    }
+    read("^DEF_START\n/T 30\n*Inside\n^DEF_END\n*After\n*End of File\n");
+    EXPECT_EQ(settings.auto_run_seconds, 30);
+    EXPECT_EQ(systems.entries[0].line_number, 5);
 }
 
 TEST_F(Reader, OptionBlockLayouts) {

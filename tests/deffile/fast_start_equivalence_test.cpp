@@ -274,7 +274,9 @@ void expect_sections_written(InProcessMachine& m, const GeneratedFile& file, boo
 }
 
 TEST(FastStartEquivalence, GeneratedFilesReadAlikeBothWays) {
-    InProcessMachine m;
+    // The clock two minutes after the definition file's stamp: a fast-start
+    // file takes its exact time only when it is older than two seconds.
+    InProcessMachine m{25, DosDateTime{1992, 12, 5, 6, 8, 10, 0, 0}};
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const GeneratedFile file = Generator(seed).generate();

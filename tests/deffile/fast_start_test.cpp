@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,9 @@ DosDateTime at_second(int second) {
 }
 
 struct FastStart : testing::Test {
-    InProcessMachine m;
+    // The clock two minutes after the definition file's stamp: a fast-start
+    // file takes its exact time only when it is older than two seconds.
+    InProcessMachine m{25, DosDateTime{1992, 12, 5, 6, 8, 10, 0, 0}};
     std::string definition_host;
     void write_definition(const std::string& text, const DosDateTime& when = stamp_time) {
         definition_host = m.write_file("A:\\VEMRO.DAT", crlf(text));
@@ -68,14 +71,17 @@ TEST_F(FastStart, CurrencyFollowsTheStamp) {
     write_definition("*Old\n*End of File\n");
     run_reader_pass();
     ASSERT_EQ(fast_start(), crlf(stamp_lines + "*Old\n^L=1\n*End of File\n^L=2\n"));
+    // The same exact time again: taken as the same file, the copy is read.
     write_definition("*New\n*End of File\n");
     run_reader_pass();
     EXPECT_EQ(m.screen().text(3, 3, 6), "A:Old\x20");
 
-    // An edit within the same two seconds keeps the stamp: still current.
-    write_definition("*New\n*End of File\n", at_second(5));
+    // An edit within the same two seconds changes the host time, not the
+    // packed stamp: the copy is out of date all the same.
+    write_definition("*Mid\n*End of File\n", at_second(5));
     run_reader_pass();
-    EXPECT_EQ(m.screen().text(3, 3, 6), "A:Old\x20");
+    EXPECT_EQ(m.screen().text(3, 3, 6), "A:Mid\x20");
+    EXPECT_EQ(fast_start(), crlf(stamp_lines + "*Mid\n^L=1\n*End of File\n^L=2\n"));
 
     // A new stamp: the definition file is read and the copy rewritten.
     write_definition("*New\n*End of File\n", at_second(6));
@@ -132,9 +138,9 @@ TEST_F(FastStart, DamagedCopiesAreNotCurrent) {
         EXPECT_EQ(systems.entries[0].access_kind, 3);
         EXPECT_EQ(fast_start(), crlf(stamp_lines + "*Real\n^L=1\n$$x\n*End of File\n^L=3\n"));
     }
-    // The complete copy is taken.
+    // The complete copy with the definition file's exact time is taken.
     write_definition("*Real\n*End of File\n");
-    m.write_file("A:\\VEMRO.FST", crlf(good));
+    set_last_write(m.write_file("A:\\VEMRO.FST", crlf(good)), stamp_time);
     run_reader_pass();
     EXPECT_EQ(m.screen().text(3, 3, 9), "A:Cached\x20");
     EXPECT_EQ(systems.entries[0].access_kind, 2);
@@ -170,3 +176,43 @@ TEST_F(FastStart, CopiesThatCannotBeMadeFallBack) {
 }
 
 }  // namespace
+
+// The packed stamp holds 1980 to 2107 in steps of 2 seconds; the copy's own
+// host time holds the definition file's exact time. Saves before 1980 or
+// after 2107 (a host clock reset to 1970), and saves within one 2-second
+// stamp, all make the copy out of date: the menu shows what the switch reads.
+TEST_F(FastStart, TimesThePackedStampCannotTellApartStillMakeTheCopyOutOfDate) {
+    struct Case {
+        const char* name;
+        std::int64_t first_s, second_s;  // host seconds of the two saves
+        long first_ns, second_ns;
+    };
+    const std::int64_t in_1992 = host_seconds_from_local(stamp_time);
+    const Case cases[] = {
+        {"before 1980", 0, 86'400, 0, 0},
+        {"after 2107", 4'500'000'000LL, 4'600'000'000LL, 0, 0},
+        {"within one second", in_1992, in_1992, 100'000'000, 600'000'000},
+        {"within two seconds", in_1992, in_1992 + 1, 0, 0},
+    };
+    auto set_time = [](const std::string& host, std::int64_t seconds, long nanoseconds) {
+        struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
+                                    {static_cast<time_t>(seconds), nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_fast_start();
+        set_time(m.write_file("A:\\VEMRO.DAT", crlf("*Alpha\n*End of File\n")), c.first_s, c.first_ns);
+        run_reader_pass();
+        run_reader_pass();  // read through the copy
+        EXPECT_EQ(m.screen().text(3, 3, 8), "A:Alpha\x20");
+        const std::string copy = fast_start();
+        set_time(m.write_file("A:\\VEMRO.DAT", crlf("*Omega\n*End of File\n")), c.second_s, c.second_ns);
+        run_reader_pass();
+        EXPECT_EQ(m.screen().text(3, 3, 8), "A:Omega\x20");
+        run_reader_pass();
+        EXPECT_EQ(m.screen().text(3, 3, 8), "A:Omega\x20");
+        // The copy's bytes stay as they always were: the stamp lines, then the copies.
+        EXPECT_EQ(copy.substr(copy.find("*Alpha")), crlf("*Alpha\n^L=1\n*End of File\n^L=2\n"));
+    }
+}

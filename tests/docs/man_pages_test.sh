@@ -23,7 +23,8 @@ done
 work=$(mktemp -d /tmp/vemro-docs-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-pages=("$source_dir/man/vemro.1" "$source_dir/man/vemro.dat.5")
+pages=("$source_dir"/man/*.[1-8])
+check "the man pages are found" test "${#pages[@]}" -ge 3
 for page in "${pages[@]}"; do
     name=$(basename "$page")
     output=$(groff -man -ww -z "$page" 2>&1)

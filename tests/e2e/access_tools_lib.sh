@@ -30,7 +30,9 @@ fresh_demo() {
 
 # start_demo NAME [ENV=VALUE...] -- [ARGUMENTS...]: VEMRO on the demo drives
 # in an 80 x 25 pane of session NAME. The pane records the program's process
-# id and exit status, and stays open for capture.
+# id and exit status, and stays open for capture. With stderr_to set, the
+# program's standard error goes to that file; with marker set, the pane
+# prints that line before the program starts.
 start_demo() {
     local name=$1
     shift
@@ -39,10 +41,12 @@ start_demo() {
     [ $# -gt 0 ] && shift
     {
         echo "cd $work/drives/a"
+        [ -n "${marker:-}" ] && printf 'echo %q\n' "$marker"
         printf 'sh -c %q sh %q env VEMRO_DRIVES=A=%q,B=%q' 'echo $$ > "$1"; shift; exec "$@"' \
             "$work/$name.pid" "$work/drives/a" "$work/drives/b"
         [ ${#environment[@]} -gt 0 ] && printf ' %q' "${environment[@]}"
         printf ' %q' "$binary" "$@"
+        [ -n "${stderr_to:-}" ] && printf ' 2> %q' "$stderr_to"
         echo
         echo "echo \$? > $work/$name.status"
         echo "rm -f $work/$name.pid"

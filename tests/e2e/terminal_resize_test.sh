@@ -14,13 +14,18 @@ check_layout() {
     wait_for_row "$name" $((rows - 9)) '─\[\*\]─$' || fail "$name: no separator at row $((rows - 9)) for $rows rows: $(tm capture-pane -p -t "$name")"
     wait_for_row "$name" "$rows" 'MODE.*SHELL.*QUIT' || fail "$name: no function-key bar at row $rows: $(tm capture-pane -p -t "$name")"
     [ "$(tm capture-pane -p -t "$name" | grep -c '\[\*\]')" = 1 ] || fail "$name: more than one separator at $rows rows"
-    tm capture-pane -p -t "$name" | sed -n 3p | grep -q "テスト構成" || fail "$name: no list at $rows rows"
+    tm capture-pane -p -t "$name" | sed -n 3p | grep -q "テスト構成" || fail "$name: no list at $rows rows: $(tm capture-pane -p -t "$name")"
 }
 
 # still_counting NAME: the count-down field goes down from what it shows.
 still_counting() {
     local name=$1 before now
-    before=$(count_down "$name")
+    # The field shows "**" up to the first change of the clock's second.
+    for _ in $(seq 20); do
+        before=$(count_down "$name")
+        [ -n "$before" ] && break
+        sleep 0.1
+    done
     [ -n "$before" ] || { fail "$name: no seconds in the count-down field"; return; }
     for _ in $(seq 30); do
         now=$(count_down "$name")

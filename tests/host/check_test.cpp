@@ -1,5 +1,7 @@
 // --check: one definition file per trap, each with the line and message it
-// must give; the demo's files and the example check clean.
+// must give, and the fatal error it foretells checked against a real start
+// or switch of the same files; valid files, the demo's and the example's
+// check clean.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -20,6 +22,8 @@ struct TrapCase {
     std::map<std::string, std::string> files = {};
     std::vector<std::string> args = {};
     bool raw = false;
+    int fatal = 0;    // the fatal error foretold, 0 none
+    char chosen = 0;  // 0: a start ends with it; a letter: a switch of that configuration
 };
 
 std::string w(int line) { return "A:\\VEMRO.DAT:" + std::to_string(line) + ": warning: "; }
@@ -61,15 +65,37 @@ std::vector<TrapCase> trap_cases() {
         {"blank after ^DEF_START", "^DEF_START \n/T 5\n^DEF_END\n" + tail, w(1), "blanks after ^DEF_START"},
         {"blank after ^DEF_END", "^DEF_START\n/T 5\n^DEF_END \n" + tail, w(3), "blanks after ^DEF_END"},
         {"no ^DEF_END", "^DEF_START\n/T 5\n" + tail, w(1), "^DEF_START without ^DEF_END"},
-        {"no ^DEF_END ends the menu", "^DEF_START\n/T 5\n" + tail,
-         "A:\\VEMRO.DAT: warning: ", "a start ends with fatal error 56"},
+        {"no ^DEF_END ends the menu",
+         "^DEF_START\n/T 5\n" + tail,
+         "A:\\VEMRO.DAT: warning: ",
+         "a start ends with fatal error 56",
+         {},
+         {},
+         false,
+         56},
+        {"a blank after ^DEF_END: the line is the option /D=EF_END",
+         "^DEF_START\n/T 5\n^DEF_END \n" + tail,
+         "A:\\EF_ENDVEMRO.DAT: warning: ",
+         "a start ends with fatal error 54",
+         {},
+         {},
+         false,
+         54},
+        {"a data directory without the file",
+         tail,
+         "A:\\NONE\\VEMRO.DAT: warning: ",
+         "a start ends with fatal error 54",
+         {},
+         {"/D=A:\\NONE\\"},
+         false,
+         54},
         {"/T=30 in the block", "^DEF_START\n/T=30\n^DEF_END\n" + tail, w(2), "which reads as 0; write /T 30"},
         {"an option line without /", "^DEF_START\nT 30\n^DEF_END\n" + tail, w(2),
          "has no \"/\" in front: its first character is not read, so the option letter is \"3\""},
         {"an unknown letter", "^DEF_START\n/X 1\n^DEF_END\n" + tail, w(2), "unknown option letter \"X\""},
         {"a digit out of range", "^DEF_START\n/P 5\n^DEF_END\n" + tail, w(2), "/P takes one digit 0 to 2"},
         {"a count-down out of range", "^DEF_START\n/T 40000\n^DEF_END\n" + tail, w(2),
-         "/T takes 0 (off) or 1 to 1000 seconds; \"40000\" gives -25536"},
+         "/T 40000 gives -25536: the count-down chooses configuration A at once"},
         {"a switch without ON", "^DEF_START\n/L\n^DEF_END\n" + tail, w(2), "/L in the option block needs the word ON"},
         {"a switch without OFF", "^DEF_START\n/F ON\n^DEF_END\n" + tail, w(2),
          "/F in the option block needs the word OFF"},
@@ -85,7 +111,9 @@ std::vector<TrapCase> trap_cases() {
         {"*End of File missing", "*A\n#\nECHO 1\n", w(3),
          "no \"*End of File\" line: the fast-start file is never used"},
         {"a name wider than its column", "*" + std::string(40, 'N') + "\n#\n*End of File\n", w(1),
-         "the name is 40 columns wide; slot A shows 33"},
+         "the name is 40 columns wide; slot A shows 33, and the menu draws the rest over slot B"},
+        {"a name of 126 columns runs over three slots", "*" + std::string(127, 'N') + "\n#\n*End of File\n", w(1),
+         "the name is 126 columns wide; slot A shows 33, and the menu draws the rest over slots B, C, D"},
         {"a * line among the free lines", "*free\n^DEF_START\n/T 5\n^DEF_END\n" + tail, w(1),
          "a \"*\" line before the option block is a free line"},
         {"a * line in a description", "*A\n#\n>>>\n*not a header\n<<<\n*End of File\n", w(4),
@@ -111,10 +139,97 @@ std::vector<TrapCase> trap_cases() {
          w(3),
          "has no IO.SYS",
          {{"B:\\README.TXT", "x"}}},
-        {"@LOAD of a missing file", "*A\n@LOAD=NONE.SYS\n#\n*End of File\n", w(2), "the @LOAD file \"NONE.SYS\""},
-        {"@LOAD without a name", "*A\n#\n@LOAD\n*End of File\n", w(3), "the @LOAD line names no file"},
-        {"@LOAD over 49 characters", "*A\n@LOAD=" + std::string(50, 'L') + "\n#\n*End of File\n", w(2),
-         "the @LOAD name is 50 characters"},
+        {"@LOAD of a missing file",
+         "*A\n@LOAD=NONE.SYS\n#\n*End of File\n",
+         w(2),
+         "the @LOAD file \"NONE.SYS\" (",
+         {},
+         {},
+         false,
+         55,
+         'A'},
+        {"@LOAD without a name",
+         "*A\n#\n@LOAD\n*End of File\n",
+         w(3),
+         "the @LOAD line names no file",
+         {},
+         {},
+         false,
+         55,
+         'A'},
+        {"@LOAD over 49 characters",
+         "*A\n@LOAD=" + std::string(50, 'L') + "\n#\n*End of File\n",
+         w(2),
+         "the @LOAD name is 50 characters; a name over 49 is not opened: the switch ends with fatal error 55",
+         {{"A:\\" + std::string(50, 'L'), "DEVICE=X\n"}},
+         {},
+         false,
+         55,
+         'A'},
+        {"@LOAD of a file without a last line end",
+         "*A\n@LOAD=X.SYS\nFILES=1\n#\n*End of File\n",
+         w(2),
+         "the @LOAD file \"X.SYS\" does not end with a line end: its last line \"DEVICE=X\" and the line written "
+         "after it join into one",
+         {{"A:\\X.SYS", "DEVICE=X"}}},
+        {"a $ line above the first header", "$secret\n*A\n#\n*End of File\n", w(1),
+         "a \"$\" line before the first configuration protects nothing"},
+        {"an & line above the first header", "&B\n*A\n#\n*End of File\n", w(1),
+         "an \"&\" line before the first configuration sets no drive"},
+        {"an @RUN= line above the first header", "@RUN=GAME.BAT\n*A\n#\n*End of File\n", w(1),
+         "an @RUN= line before the first configuration belongs to no configuration"},
+        {"$SECRET in the CONFIG part", "*A\nFILES=1\n$SECRET\n#\n*End of File\n", w(3),
+         "a \"$\" line in the CONFIG part of A is copied into CONFIG.SYS as it stands, the password in the clear"},
+        {"& in the CONFIG part", "*A\n&A\n#\n*End of File\n", w(2),
+         "an \"&\" line in the CONFIG part of A is copied into CONFIG.SYS"},
+        {">>> in the CONFIG part", "*A\n>>>\nabout A\n<<<\n#\n*End of File\n", w(2),
+         "a \">>>\" description block in the CONFIG part of A is copied into CONFIG.SYS"},
+        {"^EDIT= in the CONFIG part", "*A\n^EDIT=ed $D\n#\n*End of File\n", w(2),
+         "a program-wide line in the CONFIG part of A is also copied into CONFIG.SYS"},
+        {"^RB= in the AUTOEXEC part", "*A\n#\n^RB=sync\n*End of File\n", w(3),
+         "a program-wide line in the AUTOEXEC part of A is also copied into the restart batch"},
+        {"no # line", "*A\nFILES=1\nPROMPT $P$G\n&A\n*End of File\n", w(1),
+         "configuration A has no \"#\" line in column 1: all its lines, AUTOEXEC lines (PROMPT, PATH) and \"&\" lines "
+         "included, go into CONFIG.SYS"},
+        {"an indented #", "*A\nFILES=1\n #\nPROMPT $P$G\n*End of File\n", w(3), "an indented \"#\" is no separator"},
+        {"lower-case ^def_start", "^def_start\n/T 5\n^def_end\n" + tail, w(1),
+         "\"^def_start\" is not the marker ^DEF_START: markers are matched exactly"},
+        {"lower-case @run=", "*A\n#\n@run=GAME.BAT\n*End of File\n", w(3), "\"@run=\" is not the marker @RUN="},
+        {"a header of blanks", "* \n#\n*End of File\n", w(1),
+         "the header holds only blanks: slot A is listed without a name but can be chosen"},
+        {"^L= with /F OFF", "^DEF_START\n/F OFF\n^DEF_END\n*A\n^L=99\n#\n*End of File\n", w(5),
+         "^L= sets the line number of A to 99 (with /F OFF it is honoured)"},
+        {"a data directory without its final backslash", tail, "A:\\VEMRO.DAT: warning: ",
+         "the data directory (D=) \"A:\\DATA\" is put in front of the file names as it stands", {}, {"/D=A:\\DATA"}},
+        {"a single-digit option with more", "^DEF_START\n/M 12\n^DEF_END\n" + tail, w(2),
+         "/M reads only the first character of its value: \"12\" gives 1"},
+        {"a count-down with more than digits", "^DEF_START\n/T 1.5\n^DEF_END\n" + tail, w(2),
+         "/T reads the digits up to the first other character: \"1.5\" gives 1"},
+        {"a protection after *End of File", "*A\n#\n*B\n#\n*End of File\n$pw\n", w(6),
+         "\"$pw\" stands after \"*End of File\" and still acts on configuration B"},
+        {"blanks inside an option value", "^DEF_START\n/E echo bye now\n^DEF_END\n" + tail, w(2),
+         "blanks are dropped from option-block values: \"echo bye now\" becomes \"ECHOBYENOW\""},
+        {"a count-down of -1 on the command line",
+         tail,
+         "A:\\VEMRO.DAT: warning: ",
+         "the count-down (/T) is -1: it chooses configuration A at once",
+         {},
+         {"/T=-1"}},
+        {"a count-down of 32768 on the command line",
+         tail,
+         "A:\\VEMRO.DAT: warning: ",
+         "the count-down (/T) is -32768: it chooses configuration A at once",
+         {},
+         {"/T=32768"}},
+        {"a switch left pending: the next one ends with 52",
+         tail,
+         w(1),
+         "choosing A ends with fatal error 52",
+         {{"A:\\AUTOEXEC.BAT", "ECHO MINE\n"}, {"A:\\VEMRO_A.TMP", "ECHO OLD\n"}},
+         {},
+         false,
+         52,
+         'A'},
         {"an @ line in the CONFIG part", "*A\n@echo off\n#\n*End of File\n", w(2),
          "an \"@\" line in the CONFIG part is dropped"},
         {"^FUNC= without the closing quotation mark", "^FUNC=\"DATE date\n" + tail, w(1),
@@ -167,9 +282,12 @@ std::vector<TrapCase> trap_cases() {
         {"a rebooter that cannot be found",
          tail,
          "A:\\VEMRO.DAT: warning: ",
-         "the rebooter (R=) \"NOSUCHREBOOT.COM \" cannot be found",
+         "the rebooter (R=) \"NOSUCHREBOOT.COM \" cannot be found: every switch ends with fatal error 50",
          {},
-         {"/R=NOSUCHREBOOT.COM"}},
+         {"/R=NOSUCHREBOOT.COM"},
+         false,
+         50,
+         'A'},
     };
 }
 
@@ -205,40 +323,47 @@ std::vector<int> fatal_numbers(const std::string& output) {
     return numbers;
 }
 
-// What --check says a start ends with is what a start of the same tree
-// (the whole program, the real readers) ends with.
-TEST(HostCheck, TheEndingItForetellsIsTheEndingOfARealStart) {
-    struct EndingCase {
-        const char* name;
-        std::string definitions;
-        std::vector<std::string> args;
-        int code;
-    };
-    const EndingCase cases[] = {
-        {"a blank after ^DEF_END: the line is the option /D=EF_END", "^DEF_START\n/T 5\n^DEF_END \n" + tail, {}, 54},
-        {"no ^DEF_END", "^DEF_START\n/T 5\n" + tail, {}, 56},
-        {"a data directory without the file", tail, {"/D=A:\\NONE\\"}, 54},
-    };
-    for (const EndingCase& c : cases) {
+// What --check says a start or a switch ends with is what a start of the
+// same tree (the whole program, the real readers) or a real switch of the
+// configuration (--switch, the menu's own writer, on the real drive) ends with.
+TEST(HostCheck, TheEndingItForetellsIsTheEndingOfARealStartOrSwitch) {
+    int foretold = 0;
+    for (const TrapCase& c : trap_cases()) {
+        if (c.fatal == 0) continue;
         SCOPED_TRACE(c.name);
-        Scenario start;
-        start.files["A:\\IO.SYS"] = "";
-        start.files["A:\\VEMRO.DAT"] = crlf(c.definitions);
-        start.args = c.args;
-        const RunResult real = run_scenario(start);
-        ASSERT_EQ(real.end.status, 1) << real.screen.dump();
-        ASSERT_EQ(real.standard_error, fatal_error_message(c.code)) << utf8(real.standard_error);
+        ++foretold;
+        std::map<std::string, std::string> files = {{"A:\\IO.SYS", ""},
+                                                    {"A:\\VEMRO.DAT", c.raw ? c.definitions : crlf(c.definitions)}};
+        for (const auto& [path, bytes] : c.files) files[path] = crlf(bytes);
 
         DriveTree tree;
-        for (const auto& [path, bytes] : start.files) tree.write(path, bytes);
+        for (const auto& [path, bytes] : files) tree.write(path, bytes);
         std::vector<std::string> args = {"--check"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const HostRun run = run_vemro(tree, args);
-        EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_EQ(fatal_numbers(run.out), std::vector<int>{c.code}) << run.out;
-        EXPECT_NE(run.out.find("a start ends with fatal error " + std::to_string(c.code)), std::string::npos)
-            << run.out;
+        const HostRun check = run_vemro(tree, args);
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        EXPECT_EQ(fatal_numbers(check.out), std::vector<int>{c.fatal}) << check.out;
+
+        const std::string message = fatal_error_message(c.fatal);
+        if (c.chosen == 0) {
+            Scenario start;
+            start.files = files;
+            start.args = c.args;
+            const RunResult real = run_scenario(start);
+            EXPECT_EQ(real.end.status, 1) << real.screen.dump();
+            EXPECT_EQ(real.standard_error, message) << utf8(real.standard_error);
+            continue;
+        }
+        std::vector<std::string> switch_args = {"--switch", std::string(1, c.chosen)};
+        if (c.fatal == 50) switch_args.push_back("--reboot");
+        switch_args.insert(switch_args.end(), c.args.begin(), c.args.end());
+        const HostRun real = run_vemro(tree, switch_args);
+        EXPECT_EQ(real.status, 1) << real.out << real.err;
+        EXPECT_NE(real.err.find("vemro: " + utf8(message.substr(1, message.size() - 2))), std::string::npos)
+            << real.err;
+        EXPECT_EQ(fatal_numbers(real.err), std::vector<int>{c.fatal}) << real.err;
     }
+    EXPECT_GE(foretold, 8);
 }
 
 TEST(HostCheck, LfOnlyLineEndsAreANoteAndLeaveTheFileClean) {
@@ -248,6 +373,50 @@ TEST(HostCheck, LfOnlyLineEndsAreANoteAndLeaveTheFileClean) {
     const HostRun run = run_vemro(tree, {"--check"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has_finding(run.out, "A:\\VEMRO.DAT: note: ", "line ends are LF only")) << run.out;
+}
+
+// Files at the limits of what the readers and the writer take whole.
+TEST(HostCheck, ValidFilesCheckClean) {
+    struct CleanCase {
+        const char* name;
+        std::string definitions;
+        std::map<std::string, std::string> files = {};
+    };
+    std::string twenty_six;
+    for (int i = 0; i < 26; ++i)
+        twenty_six += "*C" + std::to_string(i) + "\nFILES=" + std::to_string(i) + "\n#\nECHO\n&A\n";
+    const std::string load_name = std::string(45, 'L') + ".SYS";  // 49 characters
+    const CleanCase cases[] = {
+        {"Shift-JIS names and lines with a 0x5C second byte",
+         "*表示ソフト\nDEVICE=A:\\表\\ソ.SYS\n#\nECHO 能力表\n&A\n*能\n#\n*End of File\n"},
+        {"26 configurations", twenty_six + "*End of File\n"},
+        {"names that just fit their slots", "*" + std::string(33, 'N') + "\n#\n*" + std::string(41, 'M') + "\n#\n*" +
+                                                repeat(16, "表") + "\n#\n*End of File\n"},
+        {"blocks and fields at their limits",
+         "^FUNC=\"ABCDEF\" date\n*A\nREM " + std::string(122, 'x') + "\n#\n&A\n$$" + std::string(18, 'p') + ":" +
+             std::string(18, 'u') + "\n>>>\n" + repeat(7, std::string(78, 'd') + "\n") + "<<<\n*End of File\n"},
+        {"an @LOAD name of 49 characters",
+         "*A\n@LOAD=" + load_name + "\n#\n*End of File\n",
+         {{"A:\\" + load_name, "DEVICE=X.SYS\n"}}},
+        {"a ^DEF_FILE= chain",
+         "^DEF_FILE=A:\\OPT.DAT\n*A\nFILES=1\n#\nECHO 1\n*End of File\n",
+         {{"A:\\OPT.DAT", "^DEF_FILE=A:\\OPT2.DAT\n"}, {"A:\\OPT2.DAT", "^DEF_START\n/T 5\n/L ON\n^DEF_END\n"}}},
+        {"every option written right",
+         "^DEF_START\n/T 30\n/L ON\n/P 2\n/M 5\n/C 7\n/S 1\n/A 3\n/F OFF\n/O ON\n/K ON\n/E ECHO\n/B OFF\n/N "
+         "OFF\n/D A:\\\n^DEF_END\n*A\n#\n*End of File\n"},
+        {"protections, an entry command without #, a nameless slot",
+         "*Named\n#\n$\n*Both\n#\n$$pw:USER\n*Game\n@RUN=GAME.BAT\n*\n*End of File\n"},
+    };
+    for (const CleanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriveTree tree;
+        tree.write("A:\\IO.SYS", "");
+        tree.write("A:\\VEMRO.DAT", crlf(c.definitions));
+        for (const auto& [path, bytes] : c.files) tree.write(path, crlf(bytes));
+        const HostRun run = run_vemro(tree, {"--check"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(": clean"), std::string::npos) << run.out;
+    }
 }
 
 TEST(HostCheck, TheExampleAndTheDemoCheckClean) {
@@ -275,13 +444,17 @@ TEST(HostCheck, TheExampleAndTheDemoCheckClean) {
     }
 }
 
+// A file outside the drives is read through a free drive letter, and named
+// as it was given.
 TEST(HostCheck, AFileOutsideTheDrivesIsCheckedThroughAFreeDrive) {
     DriveTree tree;
     DriveTree elsewhere;
     elsewhere.write("A:\\MINE.DAT", crlf("*A\n#\n$ab:cd:ef\n*End of File\n"));
-    const HostRun run = run_vemro(tree, {"--check", elsewhere.host("A:\\MINE.DAT")});
+    const std::string file = elsewhere.host("A:\\MINE.DAT");
+    const HostRun run = run_vemro(tree, {"--check", file});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_TRUE(has_finding(run.out, "Z:\\MINE.DAT:3: warning: ", "a \":\" ends the password")) << run.out;
+    EXPECT_TRUE(has_finding(run.out, file + ":3: warning: ", "a \":\" ends the password")) << run.out;
+    EXPECT_EQ(run.out.find("Z:"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ std::vector<DryRunCase> switch_table() {
          'A',
          "表AUTO_RUN.BAT"},
         {"end command and log", with(both, {{"A:\\VEMRO.DAT", two_entries}}), {"/E=MENU.BAT /Q", "/L"}, 'A'},
+        {"# and & inside a >>> block of the CONFIG part",
+         with(both, {{"A:\\VEMRO.DAT", "*A\n>>>\n#\n&B\n<<<\nECHO X\n&A\n*End of File\n"}}),
+         {},
+         'A'},
+        {">>> without <<< in the CONFIG part",
+         with(both, {{"A:\\VEMRO.DAT", "*A\nFILES=1\n>>>\nabout\n#\nECHO X\n*B\n#\nECHO B\n*End of File\n"}}),
+         {},
+         'A'},
         {"a line beyond 127 characters",
          {{"A:\\VEMRO.DAT", "*A\n" + std::string(127, 'C') + "#\n" + std::string(127, 'E') +
                                 "&A\nECHO NOT\n"

@@ -1,6 +1,7 @@
 // Runs the real vemro binary as a user would from a script: standard input
-// /dev/null, standard output and standard error to pipes, no terminal, on a
-// drive tree of real directories (drive X in ROOT/x).
+// /dev/null, standard output and standard error to pipes, no terminal (not
+// even a controlling one: /dev/tty does not open), on a drive tree of real
+// directories (drive X in ROOT/x).
 #pragma once
 
 #include <fcntl.h>
@@ -84,15 +85,19 @@ struct DriveTree {
     }
 };
 
+// With output_file, standard output goes to that file instead (/dev/full).
 inline HostRun run_vemro(const DriveTree& tree, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& environment = {}) {
+                         const std::map<std::string, std::string>& environment = {},
+                         const char* output_file = nullptr) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {
+        setsid();
         const int null_input = open("/dev/null", O_RDONLY);
         dup2(null_input, 0);
-        dup2(out_pipe[1], 1);
+        const int output = output_file ? open(output_file, O_WRONLY) : out_pipe[1];
+        dup2(output, 1);
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);

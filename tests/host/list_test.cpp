@@ -1,5 +1,6 @@
-// --list: the configurations as the menu shows them and the options in force
-// with their sources, read by the program's own readers without writing.
+// --list: the configurations with the names their headers hold and the
+// options in force with their sources, read by the program's own readers
+// without writing.
 #include <gtest/gtest.h>
 
 #include "host/host_run.h"
@@ -14,6 +15,14 @@ struct ListCase {
     std::vector<std::string> lines;        // whole lines of standard output
     std::vector<std::string> absent = {};  // lines it must not have
 };
+
+std::string repeat(const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+}
+
+std::string u8_text(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // count configurations of two lines each, then "*End of File".
 std::string configurations(int count) {
@@ -30,7 +39,7 @@ TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
          {"Configurations (A:\\VEMRO.DAT):", "  A:MS-DOS standard", "      drive A:, protection none, line 5",
           "  B:Utilities from floppy", "      drive B:, protection none, line 14", "  C:", "  Z:",
           "Option file: A:\\VEMRO.DAT", "  T  count-down seconds   5                        command line",
-          "  S  free-space mode      1                        option block",
+          "  S  free-space mode      1                        option block line 3",
           "  L  log                  on                       command line",
           "  P  password mode        1                        default"}},
         {"protections, an entry command, a nameless slot and /N",
@@ -44,7 +53,37 @@ TEST(HostList, ConfigurationsAndOptionsWithTheirSources) {
         {"the block's /T=30 reads as 0",
          "^DEF_START\n/T=30\n^DEF_END\n*A\n#\n*End of File\n",
          {},
-         {"  T  count-down seconds   0                        option block", "  A:A"}},
+         {"  T  count-down seconds   0 (off)                  option block line 2", "  A:A"}},
+        {"a value equal to its default still comes from the block",
+         "^DEF_START\n; colours\n/M 3\n/C 3\n^DEF_END\n*A\n#\n*End of File\n",
+         {"/C=3"},
+         {"  M  mark colour          3                        option block line 3",
+          "  C  cursor colour        3                        command line",
+          "  P  password mode        1                        default"}},
+        {"/K: the name is asked, Return alone taken",
+         "^DEF_START\n/K ON\n^DEF_END\n*A\n#\n*End of File\n",
+         {},
+         {"  K  empty name taken     on                       option block line 2"}},
+        {"no configuration: no count-down, as the menu shows --",
+         "*\n#\n*End of File\n",
+         {"/T=30"},
+         {"  T  count-down seconds   none: A not selectable   command line"}},
+        {"a count-down below 0 chooses at once",
+         example_definition_file,
+         {"/T=-1"},
+         {"  T  count-down seconds   -1: chooses A at once    command line"}},
+        {"a name over its slot: cut, marked, and the next slots keep their own names",
+         "*" + std::string(127, 'N') + "\n#\n*Second\n#\n*End of File\n",
+         {},
+         {"  A:" + std::string(33, 'N') + " [cut: the name is 126 columns; the menu shows the rest over B, C, D]",
+          "  B:Second", "  C:", "  D:", "      drive A:, protection none, line 4"},
+         {"  B:" + std::string(41, 'N'), "  C:N"}},
+        {"Shift-JIS names fit by columns, whole characters; a 0x5C second byte is part of its character",
+         "*" + repeat("表", 20) + "\n#\n*ソフト\n#\n*End of File\n",
+         {},
+         {u8_text(u8"  A:") + repeat(u8_text(u8"表"), 16) +
+              " [cut: the name is 40 columns; the menu shows the rest over B]",
+          u8_text(u8"  B:ソフト")}},
         {"25 configurations: slot Z is free",
          configurations(25),
          {},

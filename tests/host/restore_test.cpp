@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "host/host_run.h"
@@ -129,24 +131,30 @@ TEST(HostRestore, ChangesNothingWhenThePendingSwitchIsNotVemros) {
         void (*apply)(const DriveTree&);
         const char* says;
     };
+    const std::string batch = pending_switch().read("A:\\AUTO_RUN.BAT");
     const Damage cases[] = {
         {"the batch is missing", [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\AUTO_RUN.BAT")); },
          "A:\\: the restart batch A:\\AUTO_RUN.BAT"},
         {"the batch was edited",
          [](const DriveTree& t) { t.write("A:\\AUTO_RUN.BAT", crlf("@ECHO OFF\nDEL AUTOEXEC.BAT\nDEL CONFIG.SYS\n")); },
          "is not one VEMRO wrote"},
-        {"AUTOEXEC.BAT is no hand-over (the switch was cut short)",
-         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", crlf("ECHO MINE\n")); },
-         "AUTOEXEC.BAT is not the hand-over VEMRO writes"},
-        {"a kept copy beside the previous AUTOEXEC.BAT (a switch cut short before its hand-over)",
-         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", old_autoexec); },
-         "A:\\VEMRO_A.TMP holds the same text as AUTOEXEC.BAT: a copy left by a switch that was cut short"},
-        {"no AUTOEXEC.BAT at all", [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\AUTOEXEC.BAT")); },
+        {"the batch's head is not VEMRO's, the rest is",
+         [](const DriveTree& t) {
+             std::string b = t.read("A:\\AUTO_RUN.BAT");
+             b.replace(0, b.find('\r'), ":======  OTHER ReStartUp BAT  ======:");
+             t.write("A:\\AUTO_RUN.BAT", b);
+         },
+         "is not one VEMRO wrote"},
+        {"a hand-over with an extra line",
+         [](const DriveTree& t) {
+             t.write("A:\\AUTOEXEC.BAT", crlf("ECHO OFF\nECHO \x1bM\x1b[2K\nAUTO_RUN.BAT\nECHO MORE\n"));
+         },
          "AUTOEXEC.BAT is not the hand-over VEMRO writes"},
         {"a batch of an earlier switch that renames another file",
          [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\VEMRO_C.TMP")); },
          "does not rename the .TMP files that are there"},
     };
+    ASSERT_FALSE(batch.empty());
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
         const DriveTree tree = pending_switch();
@@ -154,11 +162,102 @@ TEST(HostRestore, ChangesNothingWhenThePendingSwitchIsNotVemros) {
         const auto before = tree.snapshot();
         const HostRun run = run_vemro(tree, {"--restore"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("nothing changed"), std::string::npos) << run.out;
-        EXPECT_TRUE(has_line(run.out, "  VEMRO_A.TMP   A:\\VEMRO_A.TMP (" + tree.host("A:\\VEMRO_A.TMP") + ")"))
-            << run.out;
+        // A refusal and its reason go to standard error.
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("vemro: A:\\: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing changed"), std::string::npos) << run.err;
+        EXPECT_TRUE(has_line(run.err, "  VEMRO_A.TMP   A:\\VEMRO_A.TMP (" + tree.host("A:\\VEMRO_A.TMP") + ")"))
+            << run.err;
         EXPECT_EQ(tree.snapshot(), before);
+    }
+}
+
+// A step of the restoring that fails stops there, on standard error with
+// its reason; what was done goes to standard output; nothing is lost.
+TEST(HostRestore, AFailedStepIsSaidOnStandardErrorWithItsReason) {
+    const DriveTree tree = pending_switch();
+    std::ofstream(tree.dir('A') + "/autoexec.bat", std::ios::binary) << crlf("ECHO SECOND SPELLING\n");
+    const HostRun run = run_vemro(tree, {"--restore"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("A:\\: restoring as"), std::string::npos) << run.out;
+    const std::string said = "vemro: DEL AUTOEXEC.BAT could NOT delete A:\\AUTOEXEC.BAT (" +
+                             tree.host("A:\\AUTOEXEC.BAT") + "): two host files are this one MS-DOS name: ";
+    EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("vemro: A:\\: stopped; the files not yet restored keep their names."), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("could NOT"), std::string::npos) << run.out;
+    EXPECT_EQ(tree.read("A:\\VEMRO_A.TMP"), old_autoexec);
+    EXPECT_EQ(tree.read("A:\\VEMRO_C.TMP"), old_config);
+}
+
+// The .TMP files of a switch cut short beside start-up files that are not
+// VEMRO's hand-over (the user edited AUTOEXEC.BAT meanwhile): --restore gives
+// each its name back where that is free, removes it where it holds the live
+// file's bytes, and otherwise moves it aside under the first free
+// AUTOEXEC.Vnn or CONFIG.Vnn, saying so. No byte is lost, and the next switch
+// goes through.
+TEST(HostRestore, KeptFilesBesideTheUsersOwnFilesAreMovedAsideNotLost) {
+    struct Case {
+        const char* name;
+        void (*apply)(const DriveTree&);
+        std::map<std::string, std::string> after;  // what stands afterwards ("" for absent)
+        std::vector<std::string> says;
+    };
+    const std::string mine = crlf("ECHO MINE\n");
+    const std::string new_config = crlf("FILES=30\n");
+    const Case cases[] = {
+        {"AUTOEXEC.BAT edited after the switch was cut short",
+         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", crlf("ECHO MINE\n")); },
+         {{"A:\\AUTOEXEC.BAT", mine},
+          {"A:\\AUTOEXEC.V01", old_autoexec},
+          {"A:\\CONFIG.SYS", new_config},
+          {"A:\\CONFIG.V01", old_config},
+          {"A:\\VEMRO_A.TMP", ""},
+          {"A:\\VEMRO_C.TMP", ""}},
+         {"  moved A:\\VEMRO_A.TMP (", ") aside to A:\\AUTOEXEC.V01 (", "  moved A:\\VEMRO_C.TMP ("}},
+        {"AUTOEXEC.V01 taken already",
+         [](const DriveTree& t) {
+             t.write("A:\\AUTOEXEC.BAT", crlf("ECHO MINE\n"));
+             t.write("A:\\AUTOEXEC.V01", crlf("OLDER\n"));
+         },
+         {{"A:\\AUTOEXEC.V01", crlf("OLDER\n")}, {"A:\\AUTOEXEC.V02", old_autoexec}, {"A:\\CONFIG.V01", old_config}},
+         {"aside to A:\\AUTOEXEC.V02 ("}},
+        {"no AUTOEXEC.BAT at all",
+         [](const DriveTree& t) { std::filesystem::remove(t.host("A:\\AUTOEXEC.BAT")); },
+         {{"A:\\AUTOEXEC.BAT", old_autoexec}, {"A:\\CONFIG.V01", old_config}, {"A:\\VEMRO_A.TMP", ""}},
+         {"(AUTOEXEC.BAT was missing)"}},
+        {"a kept copy beside the previous AUTOEXEC.BAT",
+         [](const DriveTree& t) { t.write("A:\\AUTOEXEC.BAT", old_autoexec); },
+         {{"A:\\AUTOEXEC.BAT", old_autoexec}, {"A:\\VEMRO_A.TMP", ""}, {"A:\\CONFIG.V01", old_config}},
+         {"  removed A:\\VEMRO_A.TMP (", "): the same bytes as AUTOEXEC.BAT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriveTree tree = pending_switch();
+        c.apply(tree);
+        tree.write("A:\\IO.SYS", "");
+        std::multiset<std::string> bytes_before;
+        for (const auto& e : std::filesystem::directory_iterator(tree.dir('A')))
+            bytes_before.insert(tree.read("A:\\" + e.path().filename().string()));
+        const HostRun run = run_vemro(tree, {"--restore"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        for (const auto& [path, bytes] : c.after) {
+            EXPECT_EQ(tree.exists(path), !bytes.empty()) << path;
+            EXPECT_EQ(tree.read(path), bytes) << path;
+        }
+        for (const std::string& said : c.says)
+            EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+        // Every text that stood in the root stands there still.
+        std::multiset<std::string> bytes_after;
+        for (const auto& e : std::filesystem::directory_iterator(tree.dir('A')))
+            bytes_after.insert(tree.read("A:\\" + e.path().filename().string()));
+        for (const std::string& bytes : bytes_before) EXPECT_TRUE(bytes_after.count(bytes)) << "lost: " << bytes;
+        // The next switch goes through.
+        const BinaryRun next = run_binary_in_pty({"/T=0"}, {"VEMRO_DRIVES=" + tree.drives_variable()});
+        EXPECT_EQ(next.status, 0) << next.output;
+        EXPECT_TRUE(tree.exists("A:\\VEMRO_A.TMP"));
     }
 }
 

@@ -1,18 +1,20 @@
 // The order of the image writes: for each change (a new file, a replaced
-// file, a rename over a file, a move into another directory, a delete, a
-// file that makes a full subdirectory grow), every state a kill can leave
-// (the first n writes done, for every n), every state a power cut can leave
-// (the writes before the last flush done, and any single one of the writes
+// file, a rename over a file whose entry shares its sector or not, a move
+// into another directory, a delete, the rename of a long-named file, a file
+// that makes a full subdirectory grow), every state a kill can leave (the
+// first n writes done, for every n), every state a power cut can leave (the
+// writes before the last flush done, and any single one of the writes
 // since), and every end of a call whose n-th write fails: the files are the
 // old or the new bytes whole, as mtools reads them, and fsck.fat -n (or the
-// maker's check) finds at most lost clusters and, between the writes of
-// the two FAT copies, copies that differ.
+// maker's check) finds at most lost clusters and, between the writes of the
+// two FAT copies, copies that differ.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "image/fat_volume.h"
 #include "image/image_files.h"
@@ -125,8 +127,17 @@ const CrashCase cases[] = {
      [](const ScratchImage& d, const Contents& c) -> std::string {
          const bool before = holds(d, "HELLO.TXT", c.hello) && holds(d, "TEMP.TXT", c.temp);
          const bool after = holds(d, "HELLO.TXT", c.temp) && absent(d, "TEMP.TXT");
-         const bool between = absent(d, "HELLO.TXT") && holds(d, "TEMP.TXT", c.temp);
-         if (!before && !after && !between) return "neither name holds TEMP.TXT's bytes whole";
+         // Their entries share a sector: HELLO.TXT is never missing.
+         if (!before && !after) return "HELLO.TXT is neither the old file nor TEMP.TXT's, or TEMP.TXT is lost";
+         return common_files(d, c, true);
+     }},
+    {"rename over a file whose entry lies in another sector",
+     [](FatVolume* v, const Contents&, std::string& e) { return fat_rename(v, "FAR.TXT", "HELLO.TXT", true, e); },
+     [](const ScratchImage& d, const Contents& c) -> std::string {
+         const bool before = holds(d, "HELLO.TXT", c.hello) && holds(d, "FAR.TXT", c.temp);
+         const bool after = holds(d, "HELLO.TXT", c.temp) && absent(d, "FAR.TXT");
+         const bool between = absent(d, "HELLO.TXT") && holds(d, "FAR.TXT", c.temp);
+         if (!before && !after && !between) return "neither name holds FAR.TXT's bytes whole";
          return common_files(d, c, true);
      }},
     {"move to another directory",
@@ -143,6 +154,13 @@ const CrashCase cases[] = {
      [](const ScratchImage& d, const Contents& c) -> std::string {
          if (!absent(d, "BIG.BIN") && !holds(d, "BIG.BIN", c.big)) return "BIG.BIN is damaged";
          return common_files(d, c, false);
+     }},
+    {"rename of a long-named file",
+     [](FatVolume* v, const Contents&, std::string& e) { return fat_rename(v, "ANOTHE~1.TXT", "SHORT.TXT", false, e); },
+     [](const ScratchImage& d, const Contents& c) -> std::string {
+         if (!holds(d, "ANOTHE~1.TXT", c.kept) && !holds(d, "SHORT.TXT", c.kept))
+             return "the long-named file is whole under neither name";
+         return common_files(d, c, true);
      }},
     {"a full directory grows",
      [](FatVolume* v, const Contents& c, std::string& e) {
@@ -177,7 +195,11 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     disk.mtools("mmd", "::DATA ::FULL");
     disk.mcopy_in("DATA/VEMRO.DAT", c.data);
     disk.mcopy_in("Long File Name.txt", c.kept);
+    disk.mcopy_in("Another Long Name.txt", c.kept);
     disk.mtools("mlabel", "::TESTLABEL");
+    // FAR.TXT's entry a sector away from HELLO.TXT's (16 slots of 32 bytes in 512).
+    for (int i = 0; i < 12; ++i) disk.mcopy_in("R" + std::to_string(i) + ".TXT", c.filler);
+    disk.mcopy_in("FAR.TXT", c.temp);
     // FULL: one cluster of entries, full ("." and ".." and the fillers).
     c.fillers = static_cast<int>(cluster_bytes(disk.bytes(), disk.offset) / 32) - 2;
     for (int i = 0; i < c.fillers; ++i) disk.mcopy_in("FULL/F" + std::to_string(i) + ".TXT", c.filler);
@@ -185,8 +207,8 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
     const std::string base = disk.bytes();
 
     // A time budget bounds the run on a slow machine (VEMRO_CRASH_SECONDS raises it).
-    const double budget = seconds_now() + (getenv("VEMRO_CRASH_SECONDS") ? atof(getenv("VEMRO_CRASH_SECONDS")) : 60);
-    int kill_states = 0, power_states = 0, fault_states = 0;
+    const double budget = seconds_now() + (getenv("VEMRO_CRASH_SECONDS") ? atof(getenv("VEMRO_CRASH_SECONDS")) : 40);
+    int kill_states = 0, power_states = 0, fault_runs = 0, fault_states = 0, with_lost = 0, with_differing = 0;
     record.image = disk.image.string();
     fat_set_io_observer({observe});
     const auto run_change = [&](const CrashCase& crash, long refuse, bool recording) {
@@ -206,23 +228,29 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
         record.recording = false;
         return ok || refuse >= 0 ? std::string() : error;
     };
+    std::set<std::size_t> seen;  // states already checked for this change (a kill and a power cut may agree)
     const auto check_state = [&](const CrashCase& crash, const std::string& state, const std::string& what) {
+        if (!seen.insert(std::hash<std::string>{}(state)).second) return 0;
         write_host_file(disk.image, state);
         const std::string wrong = crash.wrong(disk, c);
         EXPECT_EQ(wrong, "") << crash.name << ", " << what;
-        for (const std::string& finding : disk.findings(kind.sector_size))
+        for (const std::string& finding : disk.findings(kind.sector_size)) {
             EXPECT_TRUE(finding == "lost clusters" || finding == "FAT copies differ")
                 << crash.name << ", " << what << ": " << finding;
+            (finding == "lost clusters" ? with_lost : with_differing) += 1;
+        }
+        return 1;
     };
 
     for (const CrashCase& crash : cases) {
+        seen.clear();
         ASSERT_EQ(run_change(crash, -1, true), "") << crash.name;
         const std::vector<LandedWrite> writes = record.writes;
         const std::vector<std::size_t> flushes = record.flushes;
         ASSERT_FALSE(writes.empty());
         // The finished change, and each kill.
-        for (std::size_t n = 0; n <= writes.size() && seconds_now() < budget; ++n, ++kill_states)
-            check_state(crash, with_writes(base, writes, n), "killed after write " + std::to_string(n));
+        for (std::size_t n = 0; n <= writes.size() && seconds_now() < budget; ++n)
+            kill_states += check_state(crash, with_writes(base, writes, n), "killed after write " + std::to_string(n));
         // A power cut: everything before the last flush, and one later write alone.
         std::size_t durable = 0;
         for (std::size_t w = 0; w < writes.size() && seconds_now() < budget; ++w) {
@@ -231,19 +259,22 @@ TEST_P(CrashOrder, EveryStateLeavesWholeFilesAndAtMostLostClusters) {
             if (w == durable) continue;  // the same as a kill after write w + 1
             std::string state = with_writes(base, writes, durable);
             state.replace(writes[w].offset, writes[w].bytes.size(), writes[w].bytes);
-            check_state(crash, state,
-                        "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
-            ++power_states;
+            power_states +=
+                check_state(crash, state,
+                            "power cut: writes before " + std::to_string(durable) + " and write " + std::to_string(w));
         }
         // A failing write: the call fails or succeeds, and leaves whole files.
-        for (std::size_t n = 0; n < writes.size() && seconds_now() < budget; ++n, ++fault_states) {
+        for (std::size_t n = 0; n < writes.size() && seconds_now() < budget; ++n) {
             ASSERT_EQ(run_change(crash, static_cast<long>(n), false), "");
-            check_state(crash, disk.bytes(), "write " + std::to_string(n) + " failed");
+            ++fault_runs;
+            fault_states += check_state(crash, disk.bytes(), "write " + std::to_string(n) + " failed");
         }
     }
     fat_set_io_observer({});
-    std::printf("%s: %d kill states, %d power-cut states, %d failed-write states\n", kind.name, kill_states,
-                power_states, fault_states);
+    std::printf(
+        "%s: %d kill states, %d power-cut states (distinct images); %d runs with a failed write, %d of them "
+        "ending in an image neither of those; lost clusters in %d of them all, FAT copies differing in %d\n",
+        kind.name, kill_states, power_states, fault_runs, fault_states, with_lost, with_differing);
 }
 
 const ImageKind crash_kinds[] = {

@@ -147,10 +147,15 @@ struct ScratchImage {
         if (sector_size < 512) {
             run_command(maker() + " check " + shell_quote(image.string()) + " " + std::to_string(offset), output);
         } else {
+            // fsck.fat checks a volume alone: the volume's bytes, from its boot sector's size.
+            const std::string whole = bytes();
+            const auto byte = [&](std::size_t at) -> std::size_t {
+                return offset + at < whole.size() ? static_cast<std::uint8_t>(whole[offset + at]) : 0;
+            };
+            std::size_t sectors = byte(19) | byte(20) << 8;
+            if (sectors == 0) sectors = byte(32) | byte(33) << 8 | byte(34) << 16 | byte(35) << 24;
             const std::filesystem::path alone = folder / "volume.img";
-            run_command(maker() + " extract " + shell_quote(image.string()) + " " + std::to_string(offset) + " " +
-                            shell_quote(alone.string()),
-                        output);
+            write_host_file(alone, whole.substr(offset, sectors * (byte(11) | byte(12) << 8)));
             run_command("fsck.fat -n " + shell_quote(alone.string()), output);
         }
         std::istringstream in(output);

@@ -84,6 +84,7 @@ TEST_P(ImageKinds, ReadsWhatMtoolsWroteAndWritesWhatMtoolsAndFsckAccept) {
     write("data\\load.sys", load);
     write("TEMP.BIN", moved);
     write("GONE.TXT", "to be deleted");
+    write("EMPTY.TXT", "");
     EXPECT_TRUE(fat_rename(volume, "NEW.TXT", "RENAMED.TXT", false, error)) << error;
     EXPECT_TRUE(fat_rename(volume, "TEMP.BIN", "BIG.BIN", true, error)) << error;
     EXPECT_TRUE(fat_rename(volume, "DATA\\LOAD.SYS", "LOAD.SYS", false, error)) << error;
@@ -95,6 +96,7 @@ TEST_P(ImageKinds, ReadsWhatMtoolsWroteAndWritesWhatMtoolsAndFsckAccept) {
     const std::pair<const char*, std::string> expected[] = {
         {"RENAMED.TXT", fresh}, {"HELLO.TXT", replaced}, {"DATA/VEMRO.DAT", hello},
         {"LOAD.SYS", load},     {"BIG.BIN", moved},      {"Long File Name.txt", long_named},
+        {"EMPTY.TXT", ""},
     };
     for (const auto& [path, content] : expected) {
         ASSERT_TRUE(disk.mcopy_out(path, bytes)) << path;

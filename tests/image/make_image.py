@@ -123,7 +123,7 @@ def pc98_disk(path, sector, track, heads, cylinders, partitions, fats, container
         if sector == 256:
             format_volume(path, offset, sector, total, fat, 4 if fat == 12 else 1)
         else:
-            mkfs(path, fat, sector, offset, total)
+            mkfs(path, fat, sector, offset, total, extra=("-s", "1") if fat == 16 and total < 65536 else ())
     shift = header(container, path, sector, track, heads, cylinders) if container else 0
     return [o + shift for o in offsets]
 
@@ -161,9 +161,9 @@ def make_kind(name, path):
     if name == "raw_pc98":
         return pc98_disk(path, 512, 17, 8, 300, [(1, 299)], [16])
     if name == "hdi_pc98_512":
-        return pc98_disk(path, 512, 17, 8, 300, [(1, 299)], [16], "hdi")
+        return pc98_disk(path, 512, 17, 8, 80, [(1, 79)], [16], "hdi")
     if name == "hdi_pc98_256":
-        return pc98_disk(path, 256, 33, 8, 160, [(1, 159)], [16], "hdi")
+        return pc98_disk(path, 256, 33, 8, 40, [(1, 39)], [16], "hdi")
     if name == "nhd_two_partitions":
         return pc98_disk(path, 512, 17, 8, 400, [(1, 60), (61, 399)], [12, 16], "nhd")
     if name == "hdi_64mb":
@@ -196,11 +196,16 @@ def check(path, offset):
         findings.append("FAT copies differ")
     fat = copies[0]
 
+    if bits == 16:
+        entries = list(struct.unpack_from("<%dH" % (clusters + 2), fat))
+    else:
+        entries = []
+        for n in range(clusters + 2):
+            v = fat[n + n // 2] | fat[n + n // 2 + 1] << 8
+            entries.append(v >> 4 if n & 1 else v & 0xFFF)
+
     def entry(n):
-        if bits == 16:
-            return struct.unpack_from("<H", fat, 2 * n)[0]
-        v = struct.unpack_from("<H", fat, n + n // 2)[0]
-        return v >> 4 if n & 1 else v & 0xFFF
+        return entries[n]
 
     end_mark = 0xFF8 if bits == 12 else 0xFFF8
     owner = {}
@@ -268,7 +273,8 @@ def main():
             sector = struct.unpack_from("<H", boot, 11)[0]
             total = struct.unpack_from("<H", boot, 19)[0] or struct.unpack_from("<I", boot, 32)[0]
             f.seek(int(sys.argv[3]))
-            open(sys.argv[4], "wb").write(f.read(sector * total))
+            with open(sys.argv[4], "wb") as out:
+                out.write(f.read(sector * total))
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "check":
         return check(sys.argv[2], int(sys.argv[3]))

@@ -262,3 +262,51 @@ TEST(MenuResize, TheHighlightedSlotAndAStoppedCountDownStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resize lays out what is on screen for the new rows and changes no state:
+// each state reached at 25 rows and then grown to 32 shows the screen that
+// the same keys give at 32 rows from the start, and shrunk back to 25 the
+// screen it had at 25.
+TEST(MenuResize, EachStateAfterAResizeEqualsTheSameKeysAtTheNewSize) {
+    const std::string definitions =
+        "^DEF_START\n/T 0\n/S 2\n^DEF_END\n*Alpha\n#\nECHO A\n>>>\nabout alpha\n<<<\n"
+        "*Beta\n$secret\n>>>\nabout beta\n<<<\n*End of File\n";
+    const struct {
+        const char* name;
+        std::vector<ScriptStep> keys;
+    } cases[] = {
+        {"mode 0 by TAB", {press(keys::right), press(keys::tab)}},
+        {"mode 1 by TAB", {press(keys::right), press(keys::tab), press(keys::tab)}},
+        {"mode 2 by TAB", {press(keys::right), press(keys::tab), press(keys::tab), press(keys::tab)}},
+        {"password dialog", {press('B'), press('a'), press('b')}},
+        {"help page", {press(keys::help)}},
+        {"data mode 1", {press_shifted('1')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario grown = with_definitions(definitions, c.keys);
+        grown.files["A:\\VEMRO.HLP"] = crlf("HELP LINE ONE\nHELP LINE TWO\n");
+        grown.files["A:\\VEMRO_1.DAT"] = crlf("^DEF_START\n/T 0\n/S 1\n^DEF_END\n*Other mode\n>>>\nabout other\n<<<\n");
+        Scenario direct = grown;
+        direct.rows = 32;
+        for (const ScriptStep& step : {wait_ms(500), snap("25"), resize_terminal(32), wait_ms(500), snap("32"),
+                                       resize_terminal(25), wait_ms(500), snap("back"), press(keys::escape)})
+            grown.script.push_back(step);
+        for (const ScriptStep& step : {wait_ms(1000), snap("32"), press(keys::escape)}) direct.script.push_back(step);
+        const RunResult after_resize = run_scenario(grown), at_new_size = run_scenario(direct);
+        ASSERT_EQ(after_resize.snapshots.count("back"), 1u) << after_resize.screen.dump();
+        ASSERT_EQ(at_new_size.snapshots.count("32"), 1u) << at_new_size.screen.dump();
+        const ScreenShot& grown_shot = after_resize.snapshots.at("32");
+        const ScreenShot& direct_shot = at_new_size.snapshots.at("32");
+        EXPECT_EQ(grown_shot.rows, 32);
+        EXPECT_TRUE(grown_shot.cells == direct_shot.cells) << "grown:\n"
+                                                           << grown_shot.dump() << "at 32 rows:\n"
+                                                           << direct_shot.dump();
+        EXPECT_TRUE(after_resize.snapshots.at("back").cells == after_resize.snapshots.at("25").cells)
+            << after_resize.snapshots.at("back").dump();
+    }
+}
+
+}  // namespace

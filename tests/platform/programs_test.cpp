@@ -232,9 +232,10 @@ TEST(Programs, CommandGivesAShellThatTakesExitInAnyCase) {
         "for name in EXIT Exit eXiT; do alias \"$name\" >/dev/null && printf '%s ' \"$name\"; done >> SHELL.TXT\n"
         "echo \"ENV=${ENV-unset}\" >> SHELL.TXT\n";
     ProgramDrives::script(tools / "sh", std::string("echo \"$*\" > SHELL.TXT\n. \"$ENV\"\n") + check);
-    TempDrives::put(tools / "bash", std::string("#!/bin/bash\nprintf '%s|' \"$1\" \"$3\" > SHELL.TXT\nprintf %s \"$2\" > "
-                                                "RCFILE.TXT\nshopt -s expand_aliases\n. \"$2\"\n") +
-                                        check);
+    TempDrives::put(tools / "bash",
+                    std::string("#!/bin/bash\nprintf '%s|' \"$1\" \"$3\" > SHELL.TXT\nprintf %s \"$2\" > "
+                                "RCFILE.TXT\nshopt -s expand_aliases\n. \"$2\"\n") +
+                        check);
     fs::permissions(tools / "bash", fs::perms::owner_all);
     TempDrives::put(home / ".bashrc", "echo user-bashrc >> SHELL.TXT\n");
     TempDrives::put(home / "env.sh", "echo user-env >> SHELL.TXT\n");

@@ -19,6 +19,22 @@ void put_bytes(TextScreen& screen, const std::string& bytes) {
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
+// A row as Shift-JIS bytes (each character once), and the attribute of a cell.
+std::string screen_row_text(const TextScreen& screen, int row) {
+    std::string text;
+    if (row < 1 || row > screen.rows) return text;
+    for (const Cell& cell : screen.cells[row - 1]) {
+        if (cell.kind == CellKind::wide_right) continue;
+        if (cell.code > 0xFF) text += static_cast<char>(cell.code >> 8);
+        text += static_cast<char>(cell.code & 0xFF);
+    }
+    return text;
+}
+
+std::uint16_t screen_attribute_at(const TextScreen& screen, int column, int row) {
+    return screen.cells[row - 1][column - 1].attribute;
+}
+
 }  // namespace
 
 TEST(PutByte, CursorAndCellsByCase) {

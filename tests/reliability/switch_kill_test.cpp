@@ -4,7 +4,8 @@
 // a switch whose late step failed. After every kill no
 // live start-up file is partly written; a dosbox boot of killed trees, chosen
 // to cover every state seen, runs the user's AUTOEXEC.BAT or the chosen
-// configuration, and the next run of VEMRO switches normally and leaves no
+// configuration; --restore afterwards leaves the user's files in place and no
+// file of a switch; and the next run of VEMRO switches normally and leaves no
 // temporary behind.
 #include <gtest/gtest.h>
 
@@ -251,6 +252,21 @@ std::string boot_and_run_again(const Killed& k) {
         if (!present_any_case(boot, "USERRAN.TXT")) faults += " the user's AUTOEXEC.BAT did not run;";
         if (present_any_case(boot, "CHOSEN.TXT")) faults += " the configuration ran;";
     }
+    // After the boot, --restore (what a user runs) leaves the drive normal:
+    // the user's files in place, no file of a switch left, nothing refused.
+    std::vector<std::string> restore_args{"--restore"};
+    for (const std::string& a : tree.args)
+        if (a.rfind("/D=", 0) == 0) restore_args.push_back(a);
+    const BinaryRun restore =
+        run_binary_in_pty(restore_args, {"VEMRO_DRIVES=A=" + k.root + "/a,B=" + k.root + "/b"}, VEMRO_BINARY);
+    if (restore.output.find("vemro: ") != std::string::npos || (restore.status != 0 && restore.status != 1))
+        faults += " --restore after the boot refused or failed (" + restore.output + ");";
+    if (read_bytes(boot / "AUTOEXEC.BAT") != user_autoexec) faults += " AUTOEXEC.BAT not the user's after --restore;";
+    if (tree.had_config ? read_bytes(boot / "CONFIG.SYS") != user_config : present(boot / "CONFIG.SYS"))
+        faults += " CONFIG.SYS not the user's after --restore;";
+    if (present(boot / "VEMRO_A.TMP") || present(boot / "VEMRO_C.TMP") || !temporaries(boot).empty() ||
+        !temporaries(batch_dir).empty())
+        faults += " a file of the switch stayed after --restore;";
     const BinaryRun again = run_switch(tree, k.root, 0);
     if (again.status != 0)
         faults += " the next run ended with " + std::to_string(again.status) + " (" +

@@ -157,3 +157,33 @@ TEST(WeekView, GivesUpWhenNoFileCanBeOpenedOrCreated) {
         EXPECT_FALSE(dos_file_exists("VEMS1992.11"));
     }
 }
+
+// Creating the following month's file moves the date for a moment and puts
+// it back exactly: the program's date is the host's afterwards, on the last
+// days of 1979 too (1979 cannot be set again) and at the year's end.
+TEST(WeekView, TheDateIsTheHostsAgainAfterTheFollowingMonthIsCreated) {
+    struct Case {
+        DosDateTime today;
+        const char* following;
+    };
+    const Case cases[] = {
+        {DosDateTime{1979, 12, 31, 1, 23, 59, 0, 0}, "VEMS1980.1"},
+        {DosDateTime{1979, 12, 27, 4, 8, 0, 0, 0}, "VEMS1980.1"},
+        {DosDateTime{1992, 12, 31, 4, 8, 0, 0, 0}, "VEMS1993.1"},
+        {DosDateTime{1992, 11, 27, 5, 8, 0, 0, 0}, "VEMS1992.12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.following);
+        InProcessMachine m(25, c.today);
+        scheduler_settings();
+        const std::int64_t before = local_ms_from_date_time(dos_now());
+        show_scheduler("");
+        EXPECT_TRUE(dos_file_exists(c.following));
+        const DosDateTime after = dos_now();
+        EXPECT_EQ(after.year, c.today.year);
+        EXPECT_EQ(after.month, c.today.month);
+        EXPECT_EQ(after.day, c.today.day);
+        EXPECT_EQ(machine.date_offset_ms, 0);
+        EXPECT_LT(local_ms_from_date_time(after) - before, 60'000);
+    }
+}

@@ -44,14 +44,15 @@ void advance_to(std::int64_t ms) {
 
 // Lets virtual time pass as the pump of a real machine would: wait_ms < 0
 // waits until a key is queued; otherwise time moves on by wait_ms, or less
-// when a new key arrives meanwhile.
+// when a new key arrives meanwhile. A new terminal size ends the wait too.
 void scripted_pump(int wait_ms) {
     ScriptPlayer& p = script_player;
-    const int queued = machine.key_count;
+    const int queued = machine.key_count, rows = machine.terminal_rows;
+    auto woken = [&] { return machine.key_count > queued || machine.terminal_rows != rows; };
     deliver_due_steps();
-    if (machine.key_count > queued) return;
+    if (woken()) return;
     if (wait_ms < 0) {
-        while (machine.key_count == 0) {
+        while (machine.key_count == 0 && !woken()) {
             if (p.next >= p.steps.size()) end_program(ProgramEnd{EndKind::stalled, -1, {}, {}});
             advance_to(p.release_ms);
             deliver_due_steps();
@@ -62,7 +63,7 @@ void scripted_pump(int wait_ms) {
     while (p.next < p.steps.size() && p.release_ms < target) {
         advance_to(p.release_ms);
         deliver_due_steps();
-        if (machine.key_count > queued) return;
+        if (woken()) return;
     }
     advance_to(target);
     deliver_due_steps();
