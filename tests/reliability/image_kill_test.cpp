@@ -223,7 +223,9 @@ TEST(ImageSwitchKills, EveryKillLeavesWholeFilesAConsistentVolumeAndABootingDriv
         const Tree& tree = trees()[n % trees().size()];
         const Complete& c = complete.at(&tree);
         std::mt19937 random(static_cast<unsigned>(n * 7919 + 17));
-        const long delay = static_cast<long>(std::uniform_int_distribution<long long>(0, c.switch_us * 11 / 10)(random));
+        // Up to twice an undisturbed switch: runs side by side on every
+        // core take longer than the one measured alone.
+        const long delay = static_cast<long>(std::uniform_int_distribution<long long>(0, c.switch_us * 2)(random));
         const std::string dir = make_dir();
         const Made m = make_tree(tree, dir);
         const BinaryRun run = run_switch(m, delay);
