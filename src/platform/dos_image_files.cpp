@@ -37,6 +37,12 @@ namespace {
 // Image files open for writing, to find them by name.
 std::vector<DosFile*> image_files_written;
 
+// Drives whose image has changed since its last flush: a flush with
+// nothing to flush costs no fsync.
+bool unflushed[26] = {};
+
+bool flush_drive(const ImageName& name);
+
 bool fail_with(int error) {
     errno = error;
     return false;
@@ -51,10 +57,19 @@ bool fat_failed() { return fail_with(fat_last_errno()); }
 // caller then reports success, as the image holds the new state.
 bool failed_change(const ImageName& name, const std::function<bool(FatVolume*)>& took_effect) {
     const int error = fat_last_errno();
+    unflushed[name.drive] = true;
     reopen_drive_image(name.drive);
     FatVolume* volume = machine.drives.image[name.drive].volume;
     if (volume && took_effect(volume)) return true;
     return fail_with(error);
+}
+
+bool flush_drive(const ImageName& name) {
+    std::string error;
+    if (!unflushed[name.drive]) return true;
+    if (!fat_flush(name.volume, error)) return failed_change(name, [](FatVolume*) { return false; });
+    unflushed[name.drive] = false;
+    return true;
 }
 
 bool holds(FatVolume* volume, const std::string& inside, const std::string& bytes) {
@@ -145,6 +160,7 @@ bool image_store(DosFile* file, bool flush) {
         if (!image_name_of(file->path.c_str(), name) || !memory_bytes(file->fd, bytes)) return false;
         const DosDateTime now = dos_now();
         const FatWriteMode mode = file->new_only ? FatWriteMode::create_new : FatWriteMode::create_or_replace;
+        unflushed[name.drive] = true;
         if (!fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now), mode, error) &&
             !failed_change(name, [&](FatVolume* volume) { return holds(volume, name.inside, bytes); }))
             return false;
@@ -153,9 +169,7 @@ bool image_store(DosFile* file, bool flush) {
     }
     if (!flush) return true;
     ImageName name;
-    std::string error;
-    return image_name_of(file->path.c_str(), name) &&
-           (fat_flush(name.volume, error) || failed_change(name, [](FatVolume*) { return false; }));
+    return image_name_of(file->path.c_str(), name) && flush_drive(name);
 }
 
 // Marks a write of the file: the volume no longer holds what it holds.
@@ -197,6 +211,7 @@ bool image_rename(const char* from, const char* to, bool replace) {
     std::string bytes, old_bytes, error;
     FatEntry old;
     if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
     const bool replacing = replace && fat_find(target.volume, target.inside, old) &&
                            fat_read(target.volume, target.inside, old_bytes, error);
     if (fat_rename(source.volume, source.inside, target.inside, replace, error)) return true;
@@ -209,11 +224,11 @@ bool image_rename(const char* from, const char* to, bool replace) {
         if (!source_there) return holds(volume, target.inside, bytes);
         if (holds(volume, target.inside, bytes) && !holds(volume, target.inside, old_bytes))
             return fat_delete(volume, source.inside, error);  // copied across directories, not yet removed
-        if (!absent(volume, target.inside)) return false;  // as before
+        if (!absent(volume, target.inside)) return false;     // as before
         if (fat_rename(volume, source.inside, target.inside, false, error)) return true;
         if (replacing)
-            static_cast<void>(fat_write(volume, target.inside, old_bytes, old.date, old.time,
-                                        FatWriteMode::create_new, error));
+            static_cast<void>(
+                fat_write(volume, target.inside, old_bytes, old.date, old.time, FatWriteMode::create_new, error));
         return false;
     });
 }
@@ -228,6 +243,7 @@ bool image_replace(const char* from, const char* to) {
     if (fat_find(target.volume, target.inside, old) && old.directory) return fail_with(EISDIR);
     std::string bytes, error;
     if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
     if (!fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_or_replace,
                    error) &&
         !failed_change(target, [&](FatVolume* volume) { return holds(volume, target.inside, bytes); }))
@@ -256,6 +272,7 @@ bool image_delete(const char* path) {
     FatEntry entry;
     if (!find_file(name, entry)) return dropped;  // a new file not stored yet is gone all the same
     std::string error;
+    unflushed[name.drive] = true;
     return fat_delete(name.volume, name.inside, error) ||
            failed_change(name, [&](FatVolume* volume) { return absent(volume, name.inside); });
 }
@@ -264,16 +281,15 @@ int image_permissions(const char* path) {
     ImageName name;
     FatEntry entry;
     struct stat info;
-    if (!image_name_of(path, name) || !find_file(name, entry) || stat(machine.drives.root[name.drive].c_str(), &info) != 0)
+    if (!image_name_of(path, name) || !find_file(name, entry) ||
+        stat(machine.drives.root[name.drive].c_str(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 0666);
 }
 
 bool image_flush(const char* path) {
     ImageName name;
-    std::string error;
-    return image_name_of(path, name) &&
-           (fat_flush(name.volume, error) || failed_change(name, [](FatVolume*) { return false; }));
+    return image_name_of(path, name) && flush_drive(name);
 }
 
 bool image_keep_under(const char* from, const char* to, const char* scratch) {
@@ -288,6 +304,7 @@ bool image_keep_under(const char* from, const char* to, const char* scratch) {
         return fail_with(EEXIST);
     std::string bytes, error;
     if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
     return fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_new, error) ||
            failed_change(target, [&](FatVolume* volume) { return holds(volume, target.inside, bytes); });
 }
@@ -311,10 +328,12 @@ bool image_write_bytes(const char* path, const std::string& bytes) {
     ImageName name;
     std::string error;
     const DosDateTime now = dos_now();
-    return image_name_of(path, name) && writable(name) &&
-           (fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now),
-                      FatWriteMode::create_or_replace, error) ||
-            failed_change(name, [&](FatVolume* volume) { return holds(volume, name.inside, bytes); }));
+    if (!image_name_of(path, name) || !writable(name)) return false;
+    unflushed[name.drive] = true;
+    const bool written = fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now),
+                                   FatWriteMode::create_or_replace, error) ||
+                         failed_change(name, [&](FatVolume* volume) { return holds(volume, name.inside, bytes); });
+    return written && image_name_of(path, name) && flush_drive(name);
 }
 
 bool image_overlay_file(const char* path, OverlayFile& file) {

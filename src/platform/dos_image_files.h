@@ -43,7 +43,7 @@ bool image_name_not_a_file(const char* path);
 // The whole file as stored (no text mode), ignoring the overlay.
 bool image_read_bytes(const char* path, std::string& bytes);
 // Puts bytes under the name as a whole file (no text mode), stamped with
-// the MS-DOS clock.
+// the MS-DOS clock, and flushes the image.
 bool image_write_bytes(const char* path, const std::string& bytes);
 // What the overlay sees under the name: false for no file.
 bool image_overlay_file(const char* path, OverlayFile& file);

@@ -78,8 +78,7 @@ bool map_drive(DriveMap& drives, int drive, const std::string& path, const std::
 }
 
 // One "X=PATH" item; the first one mapped becomes the current drive.
-bool map_item(const std::string& item, const std::string& origin, DriveMap& drives, bool& first,
-              std::string& error) {
+bool map_item(const std::string& item, const std::string& origin, DriveMap& drives, bool& first, std::string& error) {
     const char letter = item.empty() ? '\0' : upper_ascii(item[0]);
     if (item.size() < 3 || letter < 'A' || letter > 'Z' || item[1] != '=') {
         error = origin + "\"" + item + "\" is not of the form X=/directory or X=/image";
@@ -117,8 +116,8 @@ std::string trimmed(const std::string& text) {
 }
 
 // The drive-map file: "#" starts a comment (at the start of a line, or after
-// a blank), blanks around "=" and the path do not count; a relative path is taken from the file's own directory, "~/" from
-// the home directory.
+// a blank), blanks around "=" and the path do not count; a relative path is taken from the file's own directory, "~/"
+// from the home directory.
 bool read_drive_file(const std::string& file, DriveMap& drives, std::string& error) {
     std::ifstream in(file);
     if (!in) {
@@ -214,7 +213,8 @@ bool machine_start_from_environment(std::string& error) {
     open_drive_images(drives);
     for (int drive = 0; drive < 26; ++drive)
         if (drives.is_image[drive] && !drives.image[drive].volume)
-            std::fprintf(stderr, "vemro: drive %c: is not ready: %s\n", 'A' + drive, drives.image[drive].problem.c_str());
+            std::fprintf(stderr, "vemro: drive %c: is not ready: %s\n", 'A' + drive,
+                         drives.image[drive].problem.c_str());
     machine.drives = drives;
     export_drive_paths(drives);
 
