@@ -3,8 +3,8 @@
 // drive map takes images and partitions from VEMRO_DRIVES and from the
 // drive-map file, a damaged image is a drive that is not ready, and host
 // programs get host copies that go back into the image only when changed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,8 +196,8 @@ TEST(ImageDriveMap, TheDriveMapFileImagesPartitionsAndDamagedImages) {
 
     // The file: comments, blanks, a path relative to the file's folder, "~/".
     setenv("HOME", env.base.c_str(), 1);
-    env.drive_file("# my PC-98\n\nc=" + disk + ":2   # the second partition\nB=~/pc98/b.img\n  A = " +
-                   dir.string() + "\nD=../../junk.hdi\n");
+    env.drive_file("# my PC-98\n\nc=" + disk + ":2   # the second partition\nB=~/pc98/b.img\n  A = " + dir.string() +
+                   "\nD=../../junk.hdi\n");
     ASSERT_TRUE(env.start(error, errors)) << error;
     EXPECT_EQ(machine.drives.current, 2);  // the first line mapped
     EXPECT_TRUE(machine.drives.is_image[2]);
@@ -228,8 +228,8 @@ TEST(ImageDriveMap, TheDriveMapFileImagesPartitionsAndDamagedImages) {
     EXPECT_EQ(machine.drives.image[0].partition, 0);
 
     // Unusable maps stop the start with the line and the file named.
-    for (const std::string& text : {"A=" + disk + ",B=" + disk + ":1", "A=" + disk + ":1,B=" + disk + ":1",
-                                    "A=" + disk + ":x"}) {
+    for (const std::string& text :
+         {"A=" + disk + ",B=" + disk + ":1", "A=" + disk + ":1,B=" + disk + ":1", "A=" + disk + ":x"}) {
         setenv("VEMRO_DRIVES", text.c_str(), 1);
         EXPECT_FALSE(env.start(error, errors)) << text;
     }

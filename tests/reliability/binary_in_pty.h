@@ -21,10 +21,10 @@ extern char** environ;
 struct BinaryRun {
     bool killed = false;  // ended by SIGKILL
     int signal = 0;
-    int status = -1;     // exit status when it exited
-    bool hung = false;   // no end within the guard time
-    long pid = 0;        // the process it ran as
-    std::string output;  // what it wrote to the terminal
+    int status = -1;             // exit status when it exited
+    bool hung = false;           // no end within the guard time
+    long pid = 0;                // the process it ran as
+    std::string output;          // what it wrote to the terminal
     long long after_key_us = 0;  // from the key sent to the end of the run
 };
 

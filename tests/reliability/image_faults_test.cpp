@@ -5,8 +5,8 @@
 // as before; the volume stays consistent but for lost clusters.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "support/disk_images.h"
@@ -116,8 +116,8 @@ TEST(ImageSwitchUnderFaults, EveryFailingImageWriteEndsCompleteOrAsBefore) {
             const std::time_t deadline = std::time(nullptr) + budget_seconds() / 4;
             for (const long n : spread_order(count)) {
                 if (std::time(nullptr) >= deadline) break;
-                const std::string label = std::string(image_writes ? "image write " : "file operation ") +
-                                          std::to_string(n);
+                const std::string label =
+                    std::string(image_writes ? "image write " : "file operation ") + std::to_string(n);
                 const RunResult r = choose_on_copy(t, copy, image_writes ? n : 0, image_writes ? 0 : n);
                 ASSERT_FALSE(r.crashed) << label;
                 const auto now = switch_files(volume);
@@ -136,9 +136,10 @@ TEST(ImageSwitchUnderFaults, EveryFailingImageWriteEndsCompleteOrAsBefore) {
             }
         }
         EXPECT_GT(as_before, 0) << "no fault stopped the switch";
-        std::printf("%s: %d faults tried (%d of %ld image writes, %d of %ld file operations): %d complete, %d as "
-                    "before\n",
-                    maker, tried, writes_tried, clean.image_writes, tried - writes_tried, clean.file_operations,
-                    complete, as_before);
+        std::printf(
+            "%s: %d faults tried (%d of %ld image writes, %d of %ld file operations): %d complete, %d as "
+            "before\n",
+            maker, tried, writes_tried, clean.image_writes, tried - writes_tried, clean.file_operations, complete,
+            as_before);
     }
 }

@@ -57,7 +57,8 @@ void wrap_as_fdi(const std::string& raw, const std::string& fdi) {
     std::string header(4096, '\0');
     const std::uint32_t fields[8] = {0, 0x30, 4096, 1474560, 512, 18, 2, 80};
     for (int i = 0; i < 8; ++i)
-        for (int b = 0; b < 4; ++b) header[static_cast<std::size_t>(i * 4 + b)] = static_cast<char>(fields[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            header[static_cast<std::size_t>(i * 4 + b)] = static_cast<char>(fields[i] >> (8 * b));
     write_host_file(fdi, header + read_host_file(raw));
 }
 
@@ -84,10 +85,10 @@ std::string hard_disk_for_dosbox(const std::string& volume, int& cylinders) {
 
 struct Tree {
     const char* name;
-    bool hard_disk;       // the boot drive is B:, an HDI; else A:, a floppy
-    bool fdi;             // the floppy in an FDI header
+    bool hard_disk;  // the boot drive is B:, an HDI; else A:, a floppy
+    bool fdi;        // the floppy in an FDI header
     char boot_letter;
-    std::string drives;   // VEMRO_DRIVES, with ROOT for the job's folder
+    std::string drives;  // VEMRO_DRIVES, with ROOT for the job's folder
 };
 
 const std::vector<Tree>& trees() {
@@ -169,9 +170,10 @@ bool boot_volume(const Made& m, const Tree& tree, const std::string& dir, Volume
         booted = Volume{dir + "/boot.img", 0};
     }
     fs::create_directories(dir + "/home");
-    const std::string command = "HOME='" + dir + "/home' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "
-                                "dosbox -c '" + mount + "' -c 'c:' -c 'call AUTOEXEC.BAT' -c exit > '" + dir +
-                                "/dosbox.log' 2>&1";
+    const std::string command = "HOME='" + dir +
+                                "/home' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "
+                                "dosbox -c '" +
+                                mount + "' -c 'c:' -c 'call AUTOEXEC.BAT' -c exit > '" + dir + "/dosbox.log' 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -215,7 +217,7 @@ TEST(ImageSwitchKills, EveryKillLeavesWholeFilesAConsistentVolumeAndABootingDriv
     }
 
     std::mutex lock;
-    std::map<std::string, int> states;                 // tree and state to the kills that left it
+    std::map<std::string, int> states;           // tree and state to the kills that left it
     std::map<std::string, Made> first_of_state;  // to the tree kept for its boot
     std::atomic<long> done{0};
     on_all_cores(static_cast<std::size_t>(kills), [&](std::size_t n) {
@@ -232,7 +234,8 @@ TEST(ImageSwitchKills, EveryKillLeavesWholeFilesAConsistentVolumeAndABootingDriv
         const std::string label = std::string(tree.name) + ", killed " + std::to_string(delay) + " us after the key";
         const auto autoexec = m.boot.get("AUTOEXEC.BAT"), config = m.boot.get("CONFIG.SYS"),
                    batch = m.boot.get("AUTO_RUN.BAT");
-        const std::string problems = m.boot.problems(true, dir + "/fsck", true) + m.a.problems(true, dir + "/fsck", true);
+        const std::string problems =
+            m.boot.problems(true, dir + "/fsck", true) + m.a.problems(true, dir + "/fsck", true);
         std::string state = !run.killed ? "ended before the kill" : "killed";
         bool keep = false;
         {
