@@ -48,7 +48,9 @@ std::string host_name(const std::string& dos_name) {
 }
 
 void stamp(const std::string& path) {
-    struct utimbuf times{tree_stamp, tree_stamp};
+    struct utimbuf times {
+        tree_stamp, tree_stamp
+    };
     utime(path.c_str(), &times);
 }
 

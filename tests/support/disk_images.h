@@ -92,7 +92,8 @@ struct Volume {
     void put(const std::string& name, const std::string& bytes, const std::string& scratch) const {
         std::size_t slash = 0;
         while ((slash = name.find('\\', slash + 1)) != std::string::npos)
-            shell(mtools() + "mmd -D s -i " + spec() + " " + shell_word(inside(name.substr(0, slash))) + " 2>/dev/null");
+            shell(mtools() + "mmd -D s -i " + spec() + " " + shell_word(inside(name.substr(0, slash))) +
+                  " 2>/dev/null");
         write_host_file(scratch, bytes);
         int status = 0;
         shell(mtools() + "mcopy -o -i " + spec() + " " + shell_word(scratch) + " " + shell_word(inside(name)), &status);
@@ -100,7 +101,8 @@ struct Volume {
     }
     std::optional<std::string> get(const std::string& name) const {
         int status = 0;
-        std::string bytes = shell(mtools() + "mtype -i " + spec() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
+        std::string bytes =
+            shell(mtools() + "mtype -i " + spec() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
         if (status != 0) return std::nullopt;
         return bytes;
     }
@@ -117,7 +119,9 @@ struct Volume {
         return all;
     }
     // "" when the volume is consistent (fsck.fat, or the maker's check for
-    // the sizes fsck.fat refuses); lost clusters are allowed with lost_ok.
+    // the sizes fsck.fat refuses). With lost_ok, what a kill in the middle
+    // of a write may leave is allowed: lost clusters, and FAT copies that
+    // differ in them (the first copy written, the second not yet).
     std::string problems(bool use_fsck, const std::string& scratch, bool lost_ok = false) const {
         int status = 0;
         std::string out;
@@ -131,6 +135,7 @@ struct Volume {
                 bool other = false;
                 for (std::string line; std::getline(lines, line);)
                     if (line.find("lost") == std::string::npos && line.find("Reclaim") == std::string::npos &&
+                        line.find("FATs differ but appear to be intact") == std::string::npos &&
                         line.find("fsck.fat") != 0 && line.find("Leaving") == std::string::npos &&
                         line.find(" files, ") == std::string::npos && line.find("clusters") == std::string::npos &&
                         line.find("No changes") == std::string::npos && !line.empty() && line[0] != ' ')
