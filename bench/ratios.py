@@ -7,7 +7,9 @@ The whole-program figures drive the real binary in a pseudo-terminal of
 the demo tree, a tree of 26 configurations, a tree with a configuration of
 5,000 lines); the floor of the screen figures is bench/floors/bare_screen,
 that of the switch bench/floors/switch_floor (its durable I/O alone).
-The reading figures come from vemro_bench (Google Benchmark, JSON).
+The reading figures come from vemro_bench (Google Benchmark, JSON). The
+image figures run the same trees inside a 64 MB HDI image (made by
+tests/image/make_image.py, filled with mcopy) against their directories.
 
 Usage: ratios.py VEMRO BARE_SCREEN VEMRO_BENCH DEMO_TREE SWITCH_FLOOR [--quick]
 It never fails on a figure: a benchmark reports, it does not judge.
@@ -316,6 +318,84 @@ def switch_times(args, work):
     return median(switch), median(floor)
 
 
+MAKE_IMAGE = os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "image", "make_image.py")
+
+
+def hdi_of(tree, image):
+    """A 64 MB HDI holding drive A: of the tree; None without the tools."""
+    try:
+        made = subprocess.run([sys.executable, MAKE_IMAGE, "kind", "hdi_64mb", image], check=True,
+                              capture_output=True, text=True)
+        spec = "%s@@%s" % (image, made.stdout.split()[0])
+        names = [os.path.join(tree, "a", n) for n in sorted(os.listdir(os.path.join(tree, "a")))]
+        subprocess.run(["mcopy", "-s", "-m", "-i", spec, *names, "::/"], check=True, capture_output=True,
+                       env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+        return image
+    except (OSError, subprocess.CalledProcessError):
+        return None
+
+
+def start_on(vemro, cwd, drives):
+    env = environment("/nonexistent")
+    env["VEMRO_DRIVES"] = drives
+    return Pty([vemro], cwd, env)
+
+
+def image_first_screens(args, work):
+    """First full screen of the 26-configuration tree in an HDI and on its
+    directory, each after a warm start that wrote its fast-start file."""
+    tree = os.path.join(work, "image26")
+    tree_of_26(tree)
+    image = hdi_of(tree, os.path.join(work, "tree26.hdi"))
+    if image is None:
+        return None, None
+    places = {"dir": "A=%s/a" % tree, "image": "A=%s" % image}
+    times = {"dir": [], "image": []}
+    for rounds in range(args.runs + 1):
+        for kind, drives in places.items():
+            program = start_on(args.vemro, work, drives)
+            try:
+                seen = program.wait_for(b"QUIT")
+                if rounds > 0:  # the first round is the warm start
+                    times[kind].append(seen - program.started if seen else None)
+                program.send(ESC)
+                program.wait_exit()
+            finally:
+                program.close()
+    return median(times["image"]), median(times["dir"])
+
+
+def image_switch_times(args, work):
+    """Key to exit of a switch of the 5,000-line configuration in an HDI and
+    on its directory."""
+    template = os.path.join(work, "image5000")
+    tree_of_5000(template)
+    image_template = hdi_of(template, os.path.join(work, "tree5000.hdi"))
+    if image_template is None:
+        return None, None
+    times = {"dir": [], "image": []}
+    for i in range(args.switch_runs):
+        tree = os.path.join(work, "imageswitch%d" % i)
+        shutil.copytree(template, tree)
+        image = os.path.join(work, "imageswitch%d.hdi" % i)
+        shutil.copyfile(image_template, image)
+        for kind, drives in (("dir", "A=%s/a" % tree), ("image", "A=%s" % image)):
+            menu = start_on(args.vemro, work, drives)
+            try:
+                if menu.wait_for(b"QUIT") is None:
+                    continue
+                time.sleep(0.1)
+                sent = menu.send(b"A")
+                ended = menu.wait_exit()
+                times[kind].append(ended - sent if ended else None)
+            finally:
+                menu.close()
+        if not os.path.exists(os.path.join(tree, "a", "VEMRO_C.TMP")):
+            times["dir"][-1:] = [None]  # it did not switch
+        os.remove(image)
+    return median(times["image"]), median(times["dir"])
+
+
 def reader_figures(args):
     """Reader and fast-start figures from vemro_bench, in µs."""
     # Repetitions interleaved, so that a passing load on the machine falls on
@@ -403,6 +483,12 @@ def main():
         switch, floor = switch_times(args, work)
         line("switch of a 5,000-line configuration", "%s key to exit vs its durable I/O alone %s: %s" % (
             fmt(switch, "ms", 1e3), fmt(floor, "ms", 1e3), ratio_text(switch, floor, "≤ 1.5")))
+        on_image, on_directory = image_first_screens(args, work)
+        line("first screen, 64 MB HDI", "%s median vs the same tree on a directory %s: %s" % (
+            fmt(on_image, "ms", 1e3), fmt(on_directory, "ms", 1e3), ratio_text(on_image, on_directory, "≤ 1.5")))
+        on_image, on_directory = image_switch_times(args, work)
+        line("switch, 64 MB HDI", "%s key to exit vs the same tree on a directory %s: %s" % (
+            fmt(on_image, "ms", 1e3), fmt(on_directory, "ms", 1e3), ratio_text(on_image, on_directory, "≤ 2")))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

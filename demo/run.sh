@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts VEMRO on a copy of the generated demo drive tree, so the build's copy
-# stays clean: drive A: and B: are the copy's a/ and b/, A: is current, and
+# stays clean: drive A: and B: are the copy's a/ and b/, C: its disk image
+# c.img (a raw FAT floppy), A: is current, and
 # the demo's host programs (A:\TOOLS) are on PATH. When the program has ended
 # (or the rebooter after it), one line on standard error says how: QUIT, a
 # switch of configuration X (restarted by the rebooter or a processor reset),
@@ -21,13 +22,15 @@ cp -a "$tree/." "$scratch/" || exit 1
 log=$scratch/a/VEMRO.LOG
 log_lines=$(cat "$log" 2>/dev/null | wc -l)
 typescript=$scratch/terminal.log
+image=
+[ -f "$scratch/c.img" ] && image=$scratch/c.img  # drive C:, a disk image
 echo "demo drives in $scratch" >&2
 
 # The program runs under script(1), which keeps the terminal a terminal for
 # the program and its children and records what reached the screen, so that
 # a fatal error's message can be told from a QUIT afterwards.
 command_line=$(printf '%q ' sh -c 'echo $$ > "$0"; exec "$@"' "${VEMRO_DEMO_PID_FILE:-/dev/null}" \
-    env VEMRO_DRIVES="A=$scratch/a,B=$scratch/b" PATH="$scratch/a/TOOLS:$PATH" "$binary" "$@")
+    env VEMRO_DRIVES="A=$scratch/a,B=$scratch/b${image:+,C=$image}" PATH="$scratch/a/TOOLS:$PATH" "$binary" "$@")
 cd "$scratch/a" || exit 1
 script -q -e -O "$typescript" -c "$command_line"
 status=$?

@@ -5,7 +5,12 @@
 // freed last) at each flush and at the close, stamped with the MS-DOS
 // clock; until then the volume keeps what it held. Deleting a name that is
 // open for writing drops what the open file would have stored, as a host
-// file unlinked while open is gone when it is closed.
+// file unlinked while open is gone when it is closed. A replace is a whole-
+// file write under the live name (its directory entry changes in one
+// write, so the live name is never missing), then the source name goes. A change that fails
+// part of the way has the volume read again from the image, and counts as
+// done when the image holds it after all (only a flush after it failed), so
+// that the switch's journal always knows what the image holds.
 #include "platform/dos_image_files.h"
 
 #include <fcntl.h>
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "common/shift_jis.h"
@@ -31,12 +37,51 @@ namespace {
 // Image files open for writing, to find them by name.
 std::vector<DosFile*> image_files_written;
 
+// Drives whose image has changed since its last flush: a flush with
+// nothing to flush costs no fsync.
+bool unflushed[26] = {};
+
+bool flush_drive(const ImageName& name);
+
 bool fail_with(int error) {
     errno = error;
     return false;
 }
 
 bool fat_failed() { return fail_with(fat_last_errno()); }
+
+// After a change that failed part of the way (a refused write, a failed
+// flush), the volume is read again from the image, so that what the drive
+// layer sees next is what the image holds. True when the change is there
+// after all (its writes went through and only a later flush failed): the
+// caller then reports success, as the image holds the new state.
+bool failed_change(const ImageName& name, const std::function<bool(FatVolume*)>& took_effect) {
+    const int error = fat_last_errno();
+    unflushed[name.drive] = true;
+    reopen_drive_image(name.drive);
+    FatVolume* volume = machine.drives.image[name.drive].volume;
+    if (volume && took_effect(volume)) return true;
+    return fail_with(error);
+}
+
+bool flush_drive(const ImageName& name) {
+    std::string error;
+    if (!unflushed[name.drive]) return true;
+    if (!fat_flush(name.volume, error)) return failed_change(name, [](FatVolume*) { return false; });
+    unflushed[name.drive] = false;
+    return true;
+}
+
+bool holds(FatVolume* volume, const std::string& inside, const std::string& bytes) {
+    FatEntry entry;
+    std::string now, error;
+    return fat_find(volume, inside, entry) && !entry.directory && fat_read(volume, inside, now, error) && now == bytes;
+}
+
+bool absent(FatVolume* volume, const std::string& inside) {
+    FatEntry entry;
+    return !fat_find(volume, inside, entry);
+}
 
 // Two names inside one volume that are the same file (case does not count).
 bool same_name(const std::string& a, const std::string& b) { return dos_names_match(a.c_str(), b.c_str()); }
@@ -115,15 +160,16 @@ bool image_store(DosFile* file, bool flush) {
         if (!image_name_of(file->path.c_str(), name) || !memory_bytes(file->fd, bytes)) return false;
         const DosDateTime now = dos_now();
         const FatWriteMode mode = file->new_only ? FatWriteMode::create_new : FatWriteMode::create_or_replace;
-        if (!fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now), mode, error))
-            return fat_failed();
+        unflushed[name.drive] = true;
+        if (!fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now), mode, error) &&
+            !failed_change(name, [&](FatVolume* volume) { return holds(volume, name.inside, bytes); }))
+            return false;
         file->stored = true;
         file->new_only = false;  // the name is now its own
     }
     if (!flush) return true;
     ImageName name;
-    std::string error;
-    return image_name_of(file->path.c_str(), name) && (fat_flush(name.volume, error) || fat_failed());
+    return image_name_of(file->path.c_str(), name) && flush_drive(name);
 }
 
 // Marks a write of the file: the volume no longer holds what it holds.
@@ -162,8 +208,56 @@ bool image_rename(const char* from, const char* to, bool replace) {
     if (source.drive != target.drive || target.inside.empty()) return fail_with(EXDEV);
     if (!find_file(source, entry)) return false;
     if (same_name(source.inside, target.inside)) return replace || fail_with(EEXIST);
-    std::string error;
-    return fat_rename(source.volume, source.inside, target.inside, replace, error) || fat_failed();
+    std::string bytes, old_bytes, error;
+    FatEntry old;
+    if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
+    const bool replacing = replace && fat_find(target.volume, target.inside, old) &&
+                           fat_read(target.volume, target.inside, old_bytes, error);
+    if (fat_rename(source.volume, source.inside, target.inside, replace, error)) return true;
+    // The FAT code replaces in two steps (the file replaced goes first), so a
+    // failure between them leaves the new name free: the rename is finished,
+    // or else the file replaced is put back, so that the call changed all or
+    // nothing.
+    return failed_change(source, [&](FatVolume* volume) {
+        const bool source_there = !absent(volume, source.inside);
+        if (!source_there) return holds(volume, target.inside, bytes);
+        if (holds(volume, target.inside, bytes) && !holds(volume, target.inside, old_bytes))
+            return fat_delete(volume, source.inside, error);  // copied across directories, not yet removed
+        if (!absent(volume, target.inside)) return false;     // as before
+        if (fat_rename(volume, source.inside, target.inside, false, error)) return true;
+        if (replacing)
+            static_cast<void>(
+                fat_write(volume, target.inside, old_bytes, old.date, old.time, FatWriteMode::create_new, error));
+        return false;
+    });
+}
+
+bool image_replace(const char* from, const char* to) {
+    ImageName source, target;
+    FatEntry entry, old;
+    if (!image_name_of(from, source) || !image_name_of(to, target) || !writable(source)) return false;
+    if (source.drive != target.drive || target.inside.empty()) return fail_with(EXDEV);
+    if (!find_file(source, entry)) return false;
+    if (same_name(source.inside, target.inside)) return true;  // one file under its own name
+    if (fat_find(target.volume, target.inside, old) && old.directory) return fail_with(EISDIR);
+    std::string bytes, error;
+    if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
+    if (!fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_or_replace,
+                   error) &&
+        !failed_change(target, [&](FatVolume* volume) { return holds(volume, target.inside, bytes); }))
+        return false;
+    // The live name holds the new bytes: the call has done what it is for.
+    // A source name that stays (twice refused) is a leftover the next switch
+    // removes, never a reason to report the live name unchanged.
+    FatVolume* volume = machine.drives.image[source.drive].volume;
+    if (volume && !fat_delete(volume, source.inside, error)) {
+        reopen_drive_image(source.drive);
+        volume = machine.drives.image[source.drive].volume;
+        if (volume && !absent(volume, source.inside)) static_cast<void>(fat_delete(volume, source.inside, error));
+    }
+    return true;
 }
 
 bool image_delete(const char* path) {
@@ -178,7 +272,9 @@ bool image_delete(const char* path) {
     FatEntry entry;
     if (!find_file(name, entry)) return dropped;  // a new file not stored yet is gone all the same
     std::string error;
-    return fat_delete(name.volume, name.inside, error) || fat_failed();
+    unflushed[name.drive] = true;
+    return fat_delete(name.volume, name.inside, error) ||
+           failed_change(name, [&](FatVolume* volume) { return absent(volume, name.inside); });
 }
 
 int image_permissions(const char* path) {
@@ -193,8 +289,7 @@ int image_permissions(const char* path) {
 
 bool image_flush(const char* path) {
     ImageName name;
-    std::string error;
-    return image_name_of(path, name) && (fat_flush(name.volume, error) || fat_failed());
+    return image_name_of(path, name) && flush_drive(name);
 }
 
 bool image_keep_under(const char* from, const char* to, const char* scratch) {
@@ -209,8 +304,9 @@ bool image_keep_under(const char* from, const char* to, const char* scratch) {
         return fail_with(EEXIST);
     std::string bytes, error;
     if (!fat_read(source.volume, source.inside, bytes, error)) return fat_failed();
+    unflushed[source.drive] = true;
     return fat_write(target.volume, target.inside, bytes, entry.date, entry.time, FatWriteMode::create_new, error) ||
-           fat_failed();
+           failed_change(target, [&](FatVolume* volume) { return holds(volume, target.inside, bytes); });
 }
 
 bool image_name_not_a_file(const char* path) {
@@ -232,10 +328,12 @@ bool image_write_bytes(const char* path, const std::string& bytes) {
     ImageName name;
     std::string error;
     const DosDateTime now = dos_now();
-    return image_name_of(path, name) && writable(name) &&
-           (fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now),
-                      FatWriteMode::create_or_replace, error) ||
-            fat_failed());
+    if (!image_name_of(path, name) || !writable(name)) return false;
+    unflushed[name.drive] = true;
+    const bool written = fat_write(name.volume, name.inside, bytes, pack_dos_date(now), pack_dos_time(now),
+                                   FatWriteMode::create_or_replace, error) ||
+                         failed_change(name, [&](FatVolume* volume) { return holds(volume, name.inside, bytes); });
+    return written && image_name_of(path, name) && flush_drive(name);
 }
 
 bool image_overlay_file(const char* path, OverlayFile& file) {

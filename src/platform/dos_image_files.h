@@ -28,6 +28,9 @@ void image_file_closing(DosFile* file);
 bool image_file_exists(const char* path);
 bool image_find_file(const char* path, DosDirEntry* entry);
 bool image_rename(const char* from, const char* to, bool replace);
+// Replaces to by the file from, the live name never missing on the way: a
+// copy written under to (its entry changes in one write), then from deleted.
+bool image_replace(const char* from, const char* to);
 bool image_delete(const char* path);
 // An image holds no host permissions: a file in it is as readable as the
 // image file itself, so its bits are those of the image (-1 for no file).
@@ -40,7 +43,7 @@ bool image_name_not_a_file(const char* path);
 // The whole file as stored (no text mode), ignoring the overlay.
 bool image_read_bytes(const char* path, std::string& bytes);
 // Puts bytes under the name as a whole file (no text mode), stamped with
-// the MS-DOS clock.
+// the MS-DOS clock, and flushes the image.
 bool image_write_bytes(const char* path, const std::string& bytes);
 // What the overlay sees under the name: false for no file.
 bool image_overlay_file(const char* path, OverlayFile& file);

@@ -164,7 +164,7 @@ bool dos_keep_under(const char* from, const char* to, const char* scratch) {
 bool dos_replace(const char* from, const char* to) {
     if (injected_fault("rename", from)) return false;
     if (overlay_active()) return overlay_replace(from, to);
-    if (on_image(from) || on_image(to)) return image_rename(from, to, true);
+    if (on_image(from) || on_image(to)) return image_replace(from, to);
     ResolvedPath source, target;
     if (!resolve_dos_path(from, false, source) || !resolve_dos_path(to, true, target)) return false;
     if (source.drive != target.drive || write_protected(source.drive) || ambiguous(source) || ambiguous(target))

@@ -67,13 +67,15 @@ void open_drive_images(DriveMap& drives) {
         if (drives.is_image[drive]) open_image(drives, drive);
 }
 
+void reopen_drive_image(int drive) {
+    if (!drive_is_image(drive)) return;
+    if (machine.drives.image[drive].volume) fat_close(machine.drives.image[drive].volume);
+    machine.drives.image[drive].volume = nullptr;
+    open_image(machine.drives, drive);
+}
+
 void reopen_drive_images() {
-    for (int drive = 0; drive < 26; ++drive) {
-        if (!machine.drives.is_image[drive]) continue;
-        if (machine.drives.image[drive].volume) fat_close(machine.drives.image[drive].volume);
-        machine.drives.image[drive].volume = nullptr;
-        open_image(machine.drives, drive);
-    }
+    for (int drive = 0; drive < 26; ++drive) reopen_drive_image(drive);
 }
 
 std::string drive_host_directory(const DriveMap& drives, int drive) {

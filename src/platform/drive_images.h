@@ -30,6 +30,7 @@ void open_drive_images(DriveMap& drives);
 // Closes and opens them again: after a host program may have changed an
 // image behind the drive layer's back.
 void reopen_drive_images();
+void reopen_drive_image(int drive);
 // The host directory a program started on the drive works in: a directory
 // drive's root, or the directory that holds the drive's image.
 std::string drive_host_directory(const DriveMap& drives, int drive);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -57,7 +58,8 @@ bool map_drive(DriveMap& drives, int drive, const std::string& path, const std::
             return false;
         }
         for (int other = 0; other < 26; ++other)
-            if (drives.is_image[other] && drives.root[other] == real && drives.image[other].partition == partition) {
+            if (drives.is_image[other] && drives.root[other] == real &&
+                std::max(drives.image[other].partition, 1) == std::max(partition, 1)) {  // 0 is the first
                 error = origin + "drives " + std::string(1, static_cast<char>('A' + other)) + ": and " + letter +
                         ": are the same volume of " + file;
                 return false;
@@ -114,8 +116,8 @@ std::string trimmed(const std::string& text) {
 }
 
 // The drive-map file: "#" starts a comment (at the start of a line, or after
-// a blank); a relative path is taken from the file's own directory, "~/" from
-// the home directory.
+// a blank), blanks around "=" and the path do not count; a relative path is taken from the file's own directory, "~/"
+// from the home directory.
 bool read_drive_file(const std::string& file, DriveMap& drives, std::string& error) {
     std::ifstream in(file);
     if (!in) {
@@ -134,7 +136,9 @@ bool read_drive_file(const std::string& file, DriveMap& drives, std::string& err
             }
         line = trimmed(line);
         if (line.empty()) continue;
-        if (line.size() > 2 && line[1] == '=') {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos && trimmed(line.substr(0, equals)).size() == 1) {
+            line = trimmed(line.substr(0, equals)) + line.substr(equals);  // "A = x" as "A=x"
             std::string path = trimmed(line.substr(2));
             if (path.compare(0, 2, "~/") == 0 && home) path = std::string(home) + path.substr(1);
             if (!path.empty() && path[0] != '/') path = directory + "/" + path;

@@ -24,6 +24,8 @@ namespace {
 
 struct HostCopy {
     std::string dos_path;
+    int drive = 0;
+    std::string inside;  // the name inside the volume, to know two spellings of one file
     std::string host;
     bool existed = false;
     std::string bytes;  // what the copy started with
@@ -69,11 +71,15 @@ bool host_copy_of(const std::string& dos_path, bool may_be_new, std::string& hos
     ImageName name;
     if (!image_name_of(dos_path.c_str(), name) || name.inside.empty()) return false;
     for (const HostCopy& copy : copies)
-        if (dos_names_match(copy.dos_path.c_str(), dos_path.c_str())) {
+        if (copy.drive == name.drive && dos_names_match(copy.inside.c_str(), name.inside.c_str())) {
             host = copy.host;
             return true;
         }
-    HostCopy copy{dos_path, {}, image_read_bytes(dos_path.c_str(), copy.bytes), {}};
+    HostCopy copy;
+    copy.dos_path = dos_path;
+    copy.drive = name.drive;
+    copy.inside = name.inside;
+    copy.existed = image_read_bytes(dos_path.c_str(), copy.bytes);
     if (!copy.existed && (!may_be_new || image_name_exists(dos_path.c_str()))) return false;  // a directory
     if (!make_folder()) return false;
     copy.host = copy_path(dos_path);

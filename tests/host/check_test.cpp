@@ -437,12 +437,14 @@ TEST(HostCheck, TheExampleAndTheDemoCheckClean) {
     const std::string generate = "bash '" + std::string(VEMRO_SOURCE_DIR) + "/demo/generate.sh' '" +
                                  std::string(VEMRO_SOURCE_DIR) + "/demo' '" + tree.root + "'";
     ASSERT_EQ(std::system(generate.c_str()), 0);
+    const std::map<std::string, std::string> with_image = {
+        {"VEMRO_DRIVES", tree.drives_variable() + ",C=" + tree.root + "/c.img"}};  // the demo's image drive
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--check"}, std::vector<std::string>{"--check", "A:\\VEMRO_1.DAT"},
           std::vector<std::string>{"--check", tree.dir('A') + "/VEMRO_1.DAT"},
           std::vector<std::string>{"--check", "a/VEMRO_1.DAT"}}) {
         SCOPED_TRACE(args.back());
-        const HostRun run = run_vemro(tree, args);
+        const HostRun run = run_vemro(tree, args, with_image);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find(": clean"), std::string::npos) << run.out;
     }

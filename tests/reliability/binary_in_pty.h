@@ -21,17 +21,19 @@ extern char** environ;
 struct BinaryRun {
     bool killed = false;  // ended by SIGKILL
     int signal = 0;
-    int status = -1;     // exit status when it exited
-    bool hung = false;   // no end within the guard time
-    long pid = 0;        // the process it ran as
-    std::string output;  // what it wrote to the terminal
+    int status = -1;             // exit status when it exited
+    bool hung = false;           // no end within the guard time
+    long pid = 0;                // the process it ran as
+    std::string output;          // what it wrote to the terminal
+    long long after_key_us = 0;  // from the key sent to the end of the run
 };
 
 // extra: "NAME=value" entries that replace those of the test's environment.
 // binary: the product, or the test build (VEMRO_TEST_BUILD_BINARY) with its
-// crash switches.
+// crash switches. kill_after_us >= 0: SIGKILL that long after the key was
+// sent (a kill at a moment in real time).
 inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const std::vector<std::string>& extra,
-                                   const char* binary = VEMRO_BINARY) {
+                                   const char* binary = VEMRO_BINARY, long kill_after_us = -1) {
     std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> env{"TERM=xterm"};
@@ -79,6 +81,12 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
         return now.tv_sec;
     };
     const time_t guard = seconds_now() + 30;  // a guard only: a run takes milliseconds
+    auto micros_now = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+    };
+    long long key_sent_us = 0;
     for (;;) {
         pollfd p{master, POLLIN, 0};
         const int ready = poll(&p, 1, 1000);
@@ -93,8 +101,17 @@ inline BinaryRun run_binary_in_pty(const std::vector<std::string>& args, const s
         const ssize_t got = read(master, buffer, sizeof buffer);
         if (got <= 0) break;  // EIO: the child has closed the terminal
         run.output.append(buffer, static_cast<std::size_t>(got));
-        if (!sent) sent = write(master, "A", 1) == 1;
+        if (!sent) {
+            sent = write(master, "A", 1) == 1;
+            key_sent_us = micros_now();
+            if (sent && kill_after_us >= 0) {
+                timespec pause{kill_after_us / 1'000'000, kill_after_us % 1'000'000 * 1000};
+                while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
+                kill(child, SIGKILL);
+            }
+        }
     }
+    run.after_key_us = micros_now() - key_sent_us;
     close(master);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}

@@ -119,7 +119,9 @@ struct Volume {
         return all;
     }
     // "" when the volume is consistent (fsck.fat, or the maker's check for
-    // the sizes fsck.fat refuses); lost clusters are allowed with lost_ok.
+    // the sizes fsck.fat refuses). With lost_ok, what a kill in the middle
+    // of a write may leave is allowed: lost clusters, and FAT copies that
+    // differ in them (the first copy written, the second not yet).
     std::string problems(bool use_fsck, const std::string& scratch, bool lost_ok = false) const {
         int status = 0;
         std::string out;
@@ -133,6 +135,7 @@ struct Volume {
                 bool other = false;
                 for (std::string line; std::getline(lines, line);)
                     if (line.find("lost") == std::string::npos && line.find("Reclaim") == std::string::npos &&
+                        line.find("FATs differ but appear to be intact") == std::string::npos &&
                         line.find("fsck.fat") != 0 && line.find("Leaving") == std::string::npos &&
                         line.find(" files, ") == std::string::npos && line.find("clusters") == std::string::npos &&
                         line.find("No changes") == std::string::npos && !line.empty() && line[0] != ' ')

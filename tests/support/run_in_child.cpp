@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "control/main_driver.h"
+#include "image/fat_volume.h"
 #include "support/scenario.h"
 #include "support/scenario_wire.h"
 #include "support/script_player.h"
@@ -42,6 +43,11 @@ std::string read_all(int fd) {
 }
 
 std::vector<std::string> file_trace;
+
+// Image writes and flushes counted; the one numbered image_write_fail_at fails.
+long image_writes = 0;
+long image_write_fail_at = 0;
+bool count_image_write(const char*, std::uint64_t, std::size_t) { return ++image_writes != image_write_fail_at; }
 
 void trace_file_operation(const char* operation, const char* path) {
     file_trace.push_back(std::string(operation) + " " + (path ? path : ""));
@@ -105,6 +111,8 @@ constexpr const char* child_flag = "--vemro-scenario-child";
         machine.idle_poll_ms = static_cast<int>(scenario.poll_ms);
         machine.faults = scenario.faults;
         if (scenario.trace_file_operations) machine.faults.observe = trace_file_operation;
+        image_write_fail_at = scenario.image_write_fail_at;
+        fat_set_io_observer(FatIoObserver{count_image_write});
         for (char d : scenario.read_only_drives)
             machine.drives.read_only[std::toupper(static_cast<unsigned char>(d)) - 'A'] = true;
         attach_test_hooks(scenario.start, scenario.time_budget_ms, scenario.output_budget);
@@ -137,6 +145,7 @@ constexpr const char* child_flag = "--vemro-scenario-child";
     report.clicks = machine.clicks;
     report.elapsed_ms = script_player.now_ms - script_player.start_ms;
     report.file_operations = machine.faults.operations;
+    report.image_writes = image_writes;
     report.file_trace = file_trace;
     report.usage_at_end = current_usage();
     write_all(fd, to_bytes(report));
@@ -180,6 +189,10 @@ RunResult run_scenario(const Scenario& scenario) {
             // A fresh image of the test binary: no program state left over
             // from tests that ran in this process before.
             const std::string fd = std::to_string(fds[1]);
+            // The heap measure counts chunks kept in malloc's thread cache as
+            // in use, which makes it depend on the binary's layout; without
+            // the cache every byte held shows, and only those.
+            ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
             char* argv[] = {const_cast<char*>("vemro-scenario"), const_cast<char*>(child_flag), result.root.data(),
                             const_cast<char*>(fd.c_str()), nullptr};
             ::execv("/proc/self/exe", argv);

@@ -36,6 +36,10 @@ struct Scenario {
     FileFaults faults;                               // fault injection in the drive layer
     std::vector<char> read_only_drives;              // write-protected drives
     bool trace_file_operations = false;              // fill RunResult::file_trace
+    // The n-th write or flush of a disk image fails, as the host would fail
+    // it (counted from 1); 0: none fails. The count comes back in
+    // ChildReport::image_writes.
+    long image_write_fail_at = 0;
 };
 
 // What the child that ran the program sends back.
@@ -50,6 +54,7 @@ struct ChildReport {
     std::uint64_t clicks = 0;
     std::int64_t elapsed_ms = 0;          // virtual time used
     long file_operations = 0;             // counted by the fault-injection hook
+    long image_writes = 0;                // writes and flushes of disk images
     std::vector<std::string> file_trace;  // with trace_file_operations: "operation path", in order
     std::map<std::string, Usage> usage;   // at the measure steps
     Usage usage_at_end;

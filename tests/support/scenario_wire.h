@@ -48,12 +48,12 @@ auto fields(Of<ProgramEnd> auto& e) { return std::tie(e.how, e.status, e.program
 auto fields(Of<Scenario> auto& s) {
     return std::tie(s.files, s.drives, s.args, s.program_path, s.start, s.script, s.rows, s.shift_at_start,
                     s.run_commands, s.environment, s.poll_ms, s.time_budget_ms, s.output_budget, s.faults,
-                    s.read_only_drives, s.trace_file_operations);
+                    s.read_only_drives, s.trace_file_operations, s.image_write_fail_at);
 }
 
 auto fields(Of<ChildReport> auto& r) {
     return std::tie(r.end, r.screen, r.snapshots, r.standard_error, r.host_notes, r.ran, r.bells, r.clicks,
-                    r.elapsed_ms, r.file_operations, r.file_trace, r.usage, r.usage_at_end);
+                    r.elapsed_ms, r.file_operations, r.image_writes, r.file_trace, r.usage, r.usage_at_end);
 }
 
 // Members a list leaves out on purpose, with the reason beside the list.

@@ -83,6 +83,7 @@ Scenario sample_scenario() {
     s.faults.write_limit = 512;
     s.read_only_drives = {'B'};
     s.trace_file_operations = true;
+    s.image_write_fail_at = 21;
     return s;
 }
 
@@ -98,6 +99,7 @@ ChildReport sample_report() {
     r.clicks = 3;
     r.elapsed_ms = -5;
     r.file_operations = 77;
+    r.image_writes = 78;
     r.file_trace = {"read A:\\VEMRO.DAT"};
     r.usage = {{"day one", Usage{5, 2048, 4096, 123456}}};
     r.usage_at_end = Usage{6, 2049, 4097, 123457};
