@@ -36,6 +36,8 @@ constexpr const char* help_text =
     "  --restore          finish a pending switch as its restart batch would:\n"
     "                     put the previous CONFIG.SYS and AUTOEXEC.BAT back;\n"
     "                     remove what a switch cut short left (VEMRO_??.TMP);\n"
+    "                     kept files beside your own are moved aside as\n"
+    "                     AUTOEXEC.Vnn and CONFIG.Vnn, never deleted;\n"
     "                     status 1 when nothing is pending\n"
     "\n"
     "MS-DOS options (after the long options; /X=value, upper-cased):\n"
