@@ -67,6 +67,13 @@ void open_drive_images(DriveMap& drives) {
         if (drives.is_image[drive]) open_image(drives, drive);
 }
 
+void close_drive_images(DriveMap& drives) {
+    for (DriveImage& image : drives.image) {
+        if (image.volume) fat_close(image.volume);
+        image.volume = nullptr;
+    }
+}
+
 void reopen_drive_image(int drive) {
     if (!drive_is_image(drive)) return;
     if (machine.drives.image[drive].volume) fat_close(machine.drives.image[drive].volume);

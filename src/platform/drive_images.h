@@ -27,6 +27,8 @@ bool image_name_of(const char* path, ImageName& name);
 // problem. Writable unless the image file is not writable for us (then the
 // drive is write-protected).
 void open_drive_images(DriveMap& drives);
+// Closes the volume of every image drive of the map (a map that is replaced).
+void close_drive_images(DriveMap& drives);
 // Closes and opens them again: after a host program may have changed an
 // image behind the drive layer's back.
 void reopen_drive_images();

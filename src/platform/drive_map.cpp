@@ -215,6 +215,7 @@ bool machine_start_from_environment(std::string& error) {
         if (drives.is_image[drive] && !drives.image[drive].volume)
             std::fprintf(stderr, "vemro: drive %c: is not ready: %s\n", 'A' + drive,
                          drives.image[drive].problem.c_str());
+    close_drive_images(machine.drives);  // a map made before this one
     machine.drives = drives;
     export_drive_paths(drives);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/drive_images.h"
 #include "platform/machine.h"
 
 struct TempDrives {
@@ -24,6 +25,7 @@ struct TempDrives {
         machine.faults = FileFaults{};
     }
     ~TempDrives() {
+        close_drive_images(machine.drives);
         machine.drives = saved_drives;
         machine.faults = saved_faults;
         std::error_code ignored;
