@@ -146,6 +146,18 @@ bool remove_entry(FatVolume& volume, Directory& directory, std::size_t index, Fa
            write_slot(volume, directory, index, entry, failure) && free_old_chain(volume, chain, failure);
 }
 
+// A damaged volume may cross-link two files: the clusters of the file kept
+// (entry) are taken out of a chain about to be freed, so freeing the other
+// never takes them from under it; at worst they stay lost clusters.
+void keep_clusters_of(const FatVolume& volume, const std::uint8_t* entry, std::vector<std::uint32_t>& chain) {
+    if (chain.empty()) return;
+    std::vector<std::uint32_t> kept;
+    FatFailure damaged;
+    walk_chain(volume, entry_cluster(entry), SIZE_MAX, kept, damaged);  // what it reached before any damage
+    std::sort(kept.begin(), kept.end());
+    std::erase_if(chain, [&](std::uint32_t cluster) { return std::binary_search(kept.begin(), kept.end(), cluster); });
+}
+
 bool is_dot_entry(const std::uint8_t* entry) { return entry[0] == '.'; }
 
 bool check_replaceable(const std::uint8_t* entry, FatFailure& failure) {
@@ -166,6 +178,7 @@ bool rename_in_place(FatVolume& volume, PathPlace& from, PathPlace& to, FatFailu
         FatFailure damaged;
         if (!walk_chain(volume, entry_cluster(slot(directory, to.index)), SIZE_MAX, replaced, damaged))
             replaced.clear();
+        keep_clusters_of(volume, slot(directory, from.index), replaced);
         if (!flush_if_needed(volume, failure) || !delete_long_name(volume, directory, to.index, failure)) return false;
     }
     if (!delete_long_name(volume, directory, from.index, failure)) return false;
