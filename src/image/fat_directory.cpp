@@ -204,10 +204,30 @@ bool find_slot(const Directory& directory, const ShortName name, std::size_t& in
     return false;
 }
 
+bool named_again(const Directory& directory, std::size_t index) {
+    std::uint8_t wanted[11], have[11];
+    comparable(slot(directory, index), wanted);
+    for (std::size_t i = index + 1; i < slot_count(directory); ++i) {
+        const std::uint8_t* entry = slot(directory, i);
+        if (is_end_of_directory(entry)) return false;
+        if (!is_live_entry(entry)) continue;
+        comparable(entry, have);
+        if (std::memcmp(wanted, have, 11) == 0) return true;
+    }
+    return false;
+}
+
 bool free_slot(FatVolume& volume, Directory& directory, std::size_t& index, FatFailure& failure) {
     for (std::size_t i = 0; i < slot_count(directory); ++i) {
         const std::uint8_t first = slot(directory, i)[0];
         if (first == 0x00 || first == 0xE5) {
+            // The end mark taken: what follows it must read as the end too. A
+            // damaged directory may hold old entries there, which the new
+            // entry would otherwise bring back to life; they are cleared first.
+            if (first == 0x00 && i + 1 < slot_count(directory) && slot(directory, i + 1)[0] != 0x00) {
+                const std::uint8_t end[entry_bytes] = {};
+                if (!write_slot(volume, directory, i + 1, end, failure)) return false;
+            }
             index = i;
             return true;
         }

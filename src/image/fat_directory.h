@@ -38,6 +38,9 @@ bool write_slot_range(FatVolume& volume, Directory& directory, std::size_t first
 bool in_one_sector(const FatVolume& volume, const Directory& directory, std::size_t a, std::size_t b);
 // The live slot named name; false when there is none.
 bool find_slot(const Directory& directory, const ShortName name, std::size_t& index);
+// True when a live slot after index bears the same name as the one at index
+// (a damaged directory: a change would leave the other one under the name).
+bool named_again(const Directory& directory, std::size_t index);
 // A free slot, adding a cleared cluster to a full subdirectory (ENOSPC for a full root).
 bool free_slot(FatVolume& volume, Directory& directory, std::size_t& index, FatFailure& failure);
 // Marks the long-name slots right before index deleted, in one write, and

@@ -166,6 +166,13 @@ bool check_replaceable(const std::uint8_t* entry, FatFailure& failure) {
     return true;
 }
 
+// A name that a damaged directory holds twice is not changed: after the
+// change the name would still give the other entry.
+bool check_named_once(const PathPlace& place, FatFailure& failure) {
+    if (!place.exists || place.root || !named_again(*place.directory, place.index)) return true;
+    return fail_with(failure, EIO, "the directory holds this name twice (the volume is damaged)");
+}
+
 // Renames within one directory. Over another file whose slot lies in the
 // same sector: one write turns the renamed entry to the new name and marks
 // the replaced one deleted, so that the name always holds the old file or
@@ -224,7 +231,9 @@ bool do_rename(FatVolume& volume, const std::string& from_path, const std::strin
     if (!from.exists) return fail_with(failure, ENOENT, "no such file");
     if (from.root || is_dot_entry(slot(*from.directory, from.index)))
         return fail_with(failure, EINVAL, "it cannot be renamed");
-    if (!place_path(volume, to_path, true, to, failure)) return false;
+    if (!check_named_once(from, failure) || !place_path(volume, to_path, true, to, failure) ||
+        !check_named_once(to, failure))
+        return false;
     if (to.root) return fail_with(failure, EEXIST, "the new name exists");
     const std::uint8_t* moved = slot(*from.directory, from.index);
     const bool same_directory = from.directory == to.directory;
@@ -302,6 +311,7 @@ bool fat_write(FatVolume* volume, const std::string& path, const std::string& by
     PathPlace place;
     bool ok = begin_change(*volume, failure) && place_path(*volume, path, true, place, failure);
     if (ok && place.root) ok = fail_with(failure, EISDIR, "it is a directory");
+    if (ok) ok = check_named_once(place, failure);
     std::uint8_t attributes = fat_archive;
     if (ok && place.exists) {
         const std::uint8_t* old = slot(*place.directory, place.index);
@@ -328,6 +338,7 @@ bool fat_delete(FatVolume* volume, const std::string& path, std::string& error) 
     if (ok && !place.exists) ok = fail_with(failure, ENOENT, "no such file");
     if (ok && place.root) ok = fail_with(failure, EISDIR, "it is a directory");
     if (ok) ok = check_replaceable(slot(*place.directory, place.index), failure);
+    if (ok) ok = check_named_once(place, failure);
     if (ok) ok = remove_entry(*volume, *place.directory, place.index, failure);
     note_own_writes(*volume);
     return ok || report(volume, path, failure, error);

@@ -182,3 +182,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileImages, testing::ValuesIn(hostile),
                          });
 
 }  // namespace
+
+// A damaged directory that names one file twice, and two files that share
+// their clusters: a change of such a name is refused, so that the name never
+// gives the other entry afterwards; a rename over a file that shares the
+// renamed file's clusters frees none of them.
+TEST(HostileImages, ANameHeldTwiceIsNotChangedAndSharedClustersStay) {
+    ScratchImage disk;
+    ASSERT_TRUE(disk.make({"hdi_pc98_512", 1, 512}));
+    disk.mcopy_in("HELLO.TXT", "hello\r\n");
+    disk.mcopy_in("OTHER.TXT", "other\r\n");
+    disk.mcopy_in("BIG.BIN", pattern_bytes(3000, 7));
+    std::string image = disk.bytes();
+    const Places at(image, disk.offset);
+    image.replace(at.entry(image, "BIG     BIN"), 11, "HELLO   TXT");
+    write_host_file(disk.image, image);
+
+    std::string error, bytes;
+    FatVolume* volume = fat_open(disk.image.string(), 0, true, error);
+    ASSERT_NE(volume, nullptr) << error;
+    EXPECT_FALSE(fat_write(volume, "HELLO.TXT", "new", 0, 0, FatWriteMode::create_or_replace, error));
+    EXPECT_NE(error.find("twice"), std::string::npos) << error;
+    EXPECT_FALSE(fat_rename(volume, "OTHER.TXT", "HELLO.TXT", true, error));
+    EXPECT_FALSE(fat_delete(volume, "HELLO.TXT", error));
+    fat_close(volume);
+    EXPECT_TRUE(disk.bytes() == image) << "the image changed";
+
+    // OTHER.TXT's entry names HELLO.TXT's clusters: renaming HELLO.TXT over it keeps them.
+    const std::size_t second = image.find("HELLO   TXT", at.entry(image, "HELLO   TXT") + 32);
+    ASSERT_LT(second, at.data);
+    image.replace(second, 11, "GONE    BIN");
+    put(image, at.entry(image, "OTHER   TXT") + 26, 2, first_cluster(image, at, "HELLO   TXT"));
+    write_host_file(disk.image, image);
+    volume = fat_open(disk.image.string(), 0, true, error);
+    ASSERT_NE(volume, nullptr) << error;
+    ASSERT_TRUE(fat_rename(volume, "HELLO.TXT", "OTHER.TXT", true, error)) << error;
+    ASSERT_TRUE(fat_read(volume, "OTHER.TXT", bytes, error)) << error;
+    EXPECT_EQ(bytes, "hello\r\n");
+    fat_close(volume);
+}
