@@ -89,7 +89,7 @@ int host_version() {
     std::printf("vemro %s\n", program_version[0] == 'v' ? program_version + 1 : program_version);
     std::fputs(
         "Copyright (C) 2026 the VEMRO developers\n"
-        "License: MIT (the LICENSE file that comes with VEMRO).\n"
+        "License: MIT <https://opensource.org/licenses/MIT>.\n"
         "This is free software: you are free to change and redistribute it.\n"
         "There is NO WARRANTY, to the extent permitted by law.\n",
         stdout);
