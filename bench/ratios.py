@@ -174,6 +174,20 @@ def tree_of_5000(root):
     write_tree(root, text)
 
 
+def timed_switch(menu):
+    """Seconds from the key A to the program's end in the menu just started
+    (closed afterwards); None when the menu or the end did not come."""
+    try:
+        if menu.wait_for(b"QUIT") is None:
+            return None
+        time.sleep(0.1)
+        sent = menu.send(b"A")
+        ended = menu.wait_exit()
+        return ended - sent if ended else None
+    finally:
+        menu.close()
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -294,18 +308,9 @@ def switch_times(args, work):
     for i in range(args.switch_runs):
         tree = os.path.join(work, "switch%d" % i)
         shutil.copytree(template, tree)
-        menu = start_vemro(args.vemro, tree)
-        try:
-            if menu.wait_for(b"QUIT") is None:
-                continue
-            time.sleep(0.1)
-            sent = menu.send(b"A")
-            ended = menu.wait_exit()
-            switch.append(ended - sent if ended else None)
-            if ended and not os.path.exists(os.path.join(tree, "a", "VEMRO_C.TMP")):
-                switch[-1] = None  # it did not switch
-        finally:
-            menu.close()
+        switch.append(timed_switch(start_vemro(args.vemro, tree)))
+        if not os.path.exists(os.path.join(tree, "a", "VEMRO_C.TMP")):
+            switch[-1] = None  # it did not switch
         if not os.path.isdir(written):
             os.makedirs(written)
             for name in ("AUTO_RUN.BAT", "CONFIG.SYS", "AUTOEXEC.BAT"):
@@ -326,9 +331,9 @@ def hdi_of(tree, image):
     try:
         made = subprocess.run([sys.executable, MAKE_IMAGE, "kind", "hdi_64mb", image], check=True,
                               capture_output=True, text=True)
-        spec = "%s@@%s" % (image, made.stdout.split()[0])
+        volume = "%s@@%s" % (image, made.stdout.split()[0])
         names = [os.path.join(tree, "a", n) for n in sorted(os.listdir(os.path.join(tree, "a")))]
-        subprocess.run(["mcopy", "-s", "-m", "-i", spec, *names, "::/"], check=True, capture_output=True,
+        subprocess.run(["mcopy", "-s", "-m", "-i", volume, *names, "::/"], check=True, capture_output=True,
                        env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
         return image
     except (OSError, subprocess.CalledProcessError):
@@ -380,18 +385,9 @@ def image_switch_times(args, work):
         image = os.path.join(work, "imageswitch%d.hdi" % i)
         shutil.copyfile(image_template, image)
         for kind, drives in (("dir", "A=%s/a" % tree), ("image", "A=%s" % image)):
-            menu = start_on(args.vemro, work, drives)
-            try:
-                if menu.wait_for(b"QUIT") is None:
-                    continue
-                time.sleep(0.1)
-                sent = menu.send(b"A")
-                ended = menu.wait_exit()
-                times[kind].append(ended - sent if ended else None)
-            finally:
-                menu.close()
+            times[kind].append(timed_switch(start_on(args.vemro, work, drives)))
         if not os.path.exists(os.path.join(tree, "a", "VEMRO_C.TMP")):
-            times["dir"][-1:] = [None]  # it did not switch
+            times["dir"][-1] = None  # it did not switch
         os.remove(image)
     return median(times["image"]), median(times["dir"])
 

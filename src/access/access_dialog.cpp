@@ -47,7 +47,6 @@ bool ask_name() {
 // The password field: up to three attempts. Returns the dialog's result.
 std::int16_t ask_password(const SystemEntry& entry, int kind) {
     char typed[13];
-    char attempt[20];
     std::int16_t result = access_refused;
 
     for (int tries = 0; tries < 3 && result == access_refused; ++tries) {
@@ -66,11 +65,8 @@ std::int16_t ask_password(const SystemEntry& entry, int kind) {
             ring_bell();  // an empty field uses up no attempt
         }
         hide_cursor();
-        copy_text(attempt, typed);
-        append_text(attempt, "\n");
-        const bool equal = std::strcmp(attempt, entry.password) == 0;
+        const bool equal = password_matches(typed, entry);
         wipe_secret(typed);
-        wipe_secret(attempt);
         if (equal) {
             if (run_state.user_name[0] == '\0') {
                 copy_text(run_state.user_name, entry.default_user);
@@ -91,6 +87,15 @@ std::int16_t ask_password(const SystemEntry& entry, int kind) {
 }
 
 }  // namespace
+
+bool password_matches(const char* typed, const SystemEntry& entry) {
+    char attempt[20];  // the password field keeps its line end
+    copy_text(attempt, typed);
+    append_text(attempt, "\n");
+    const bool equal = std::strcmp(attempt, entry.password) == 0;
+    wipe_secret(attempt);
+    return equal;
+}
 
 std::int16_t ask_access(int entry_index) {
     const SystemEntry& entry = systems.entries[entry_index];

@@ -95,7 +95,6 @@ bool ask_name(const Terminal& terminal) {
 
 std::int16_t ask_password(const Terminal& terminal, const SystemEntry& entry) {
     char typed[typed_limit + 1];
-    char attempt[typed_limit + 2];
     for (int tries = 0; tries < 3; ++tries) {
         do {
             terminal.say("Password: ");
@@ -104,11 +103,8 @@ std::int16_t ask_password(const Terminal& terminal, const SystemEntry& entry) {
                 return access_cancelled;
             }
         } while (typed[0] == '\0');  // an empty password uses up no attempt
-        copy_text(attempt, typed);
-        append_text(attempt, "\n");
-        const bool equal = std::strcmp(attempt, entry.password) == 0;
+        const bool equal = password_matches(typed, entry);
         wipe_secret(typed);
-        wipe_secret(attempt);
         if (equal) {
             if (run_state.user_name[0] == '\0') copy_text(run_state.user_name, entry.default_user);
             return access_granted;

@@ -118,14 +118,8 @@ int dos_path_drive(const char* path) {
     return machine.drives.current;
 }
 
-bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved) {
-    if (!path) return false;
-    int drive = dos_path_drive(path);
-    if (drive < 0 || drive >= 26) return false;
-    const std::string& root = machine.drives.root[drive];
-    if (root.empty() || machine.drives.is_image[drive]) return false;  // no disk; an image has no host paths
+std::vector<std::string> dos_path_words(const char* path) {
     const char* rest = (path[0] != '\0' && path[1] == ':') ? path + 2 : path;
-
     std::vector<std::string> words;
     for (const char* p = rest; *p;) {
         if (is_separator(*p)) {
@@ -137,6 +131,16 @@ bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved)
         words.emplace_back(p, end);
         p = end;
     }
+    return words;
+}
+
+bool resolve_dos_path(const char* path, bool may_be_new, ResolvedPath& resolved) {
+    if (!path) return false;
+    int drive = dos_path_drive(path);
+    if (drive < 0 || drive >= 26) return false;
+    const std::string& root = machine.drives.root[drive];
+    if (root.empty() || machine.drives.is_image[drive]) return false;  // no disk; an image has no host paths
+    const std::vector<std::string> words = dos_path_words(path);
 
     std::vector<std::string> names;  // the host names found so far
     bool last_exists = true;

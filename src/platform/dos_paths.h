@@ -8,12 +8,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ResolvedPath {
     int drive = 0;
     std::string host;     // the host path, free of "." and ".."
     bool exists = false;  // something exists under that name
 };
+
+// The names of a path after its "X:" prefix, split at backslashes and
+// slashes (a Shift-JIS second byte 0x5C is no separator); "." and ".."
+// are left for the caller to settle.
+std::vector<std::string> dos_path_words(const char* path);
 
 // Resolves a path. With may_be_new the last name need not exist (its
 // directory must); otherwise it must. False when it names nothing usable.

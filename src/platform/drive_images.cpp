@@ -9,14 +9,11 @@
 
 #include <vector>
 
-#include "common/shift_jis.h"
 #include "image/fat_volume.h"
 #include "platform/dos_paths.h"
 #include "platform/machine.h"
 
 namespace {
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 void open_image(DriveMap& drives, int drive) {
     DriveImage& image = drives.image[drive];
@@ -36,17 +33,8 @@ bool image_name_of(const char* path, ImageName& name) {
     if (!path) return false;
     const int drive = dos_path_drive(path);
     if (!drive_is_image(drive)) return false;
-    const char* rest = (path[0] != '\0' && path[1] == ':') ? path + 2 : path;
     std::vector<std::string> words;
-    for (const char* p = rest; *p;) {
-        if (is_separator(*p)) {
-            ++p;
-            continue;
-        }
-        const char* end = p;
-        while (*end && !is_separator(*end)) end = next_character(end);  // a second byte 0x5C is no separator
-        const std::string word(p, end);
-        p = end;
+    for (const std::string& word : dos_path_words(path)) {
         if (word == ".") continue;
         if (word == "..") {
             if (words.empty()) return false;  // past the root

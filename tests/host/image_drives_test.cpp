@@ -106,10 +106,10 @@ struct Pair {
             stamp(scratch);
             std::size_t slash = 0;
             while ((slash = name.find('\\', slash + 1)) != std::string::npos)
-                shell(volume.mtools() + "mmd -D s -i " + volume.spec() + " " +
+                shell(volume.mtools() + "mmd -D s -i " + volume.mtools_image() + " " +
                       shell_word(Volume::inside(name.substr(0, slash))) + " 2>/dev/null");
             int status = 0;
-            shell(volume.mtools() + "mcopy -m -o -i " + volume.spec() + " " + shell_word(scratch) + " " +
+            shell(volume.mtools() + "mcopy -m -o -i " + volume.mtools_image() + " " + shell_word(scratch) + " " +
                       shell_word(Volume::inside(name)),
                   &status);
             if (status != 0) throw std::runtime_error("mcopy failed");

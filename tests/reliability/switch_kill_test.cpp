@@ -24,33 +24,16 @@
 
 #include "binary_in_pty.h"
 #include "bootswitch/dosbox_boot.h"
+#include "kill_definitions.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
+using namespace kill_definitions;
 
 namespace {
 
 const std::string user_autoexec = crlf("ECHO USER > USERRAN.TXT\nA:\\VEMRO.EXE\n");
 const std::string user_config = crlf("FILES=20\nDEVICE=A:\\HIMEM.SYS\n");
-const std::string earlier_batch = crlf(":======  VEMRO ReStartUp BAT  ======:\nECHO EARLIER\n");
-
-std::string numbered_lines(const char* format, int count) {
-    std::string text;
-    char line[64];
-    for (int i = 1; i <= count; ++i) {
-        std::snprintf(line, sizeof line, format, i);
-        text += line;
-    }
-    return text;
-}
-
-// A configuration with large parts and @LOAD files in both; boot_line is its
-// "&" line.
-std::string definitions(const std::string& boot_line) {
-    return crlf("^DEF_START\n/T 0\n^DEF_END\n*Chosen\n" + numbered_lines("DEVICE=A:\\DRV\\D%04d.SYS\n", 1500) +
-                "@LOAD=PARTS\\BIG.SYS\n#@ECHO OFF\nECHO CHOSEN > CHOSEN.TXT\n" + numbered_lines("REM step %d\n", 300) +
-                "@LOAD=PARTS\\MORE.BAT\n" + boot_line + "*Other\n#\n*End of File\n");
-}
 
 struct Tree {
     const char* name;

@@ -80,7 +80,8 @@ struct Volume {
     std::string image;
     long offset = 0;
     std::string mtools() const { return "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 mtools -c "; }
-    std::string spec() const { return shell_word(image + "@@" + std::to_string(offset)); }
+    // The image and the volume's byte offset, as mtools' -i takes them.
+    std::string mtools_image() const { return shell_word(image + "@@" + std::to_string(offset)); }
     // "DIR\NAME" as mtools names it: "::/DIR/NAME".
     static std::string inside(const std::string& name) {
         std::string path = "::/";
@@ -92,24 +93,25 @@ struct Volume {
     void put(const std::string& name, const std::string& bytes, const std::string& scratch) const {
         std::size_t slash = 0;
         while ((slash = name.find('\\', slash + 1)) != std::string::npos)
-            shell(mtools() + "mmd -D s -i " + spec() + " " + shell_word(inside(name.substr(0, slash))) +
+            shell(mtools() + "mmd -D s -i " + mtools_image() + " " + shell_word(inside(name.substr(0, slash))) +
                   " 2>/dev/null");
         write_host_file(scratch, bytes);
         int status = 0;
-        shell(mtools() + "mcopy -o -i " + spec() + " " + shell_word(scratch) + " " + shell_word(inside(name)), &status);
+        shell(mtools() + "mcopy -o -i " + mtools_image() + " " + shell_word(scratch) + " " + shell_word(inside(name)),
+              &status);
         if (status != 0) throw std::runtime_error("mcopy into the image failed for " + name);
     }
     std::optional<std::string> get(const std::string& name) const {
         int status = 0;
         std::string bytes =
-            shell(mtools() + "mtype -i " + spec() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
+            shell(mtools() + "mtype -i " + mtools_image() + " " + shell_word(inside(name)) + " 2>/dev/null", &status);
         if (status != 0) return std::nullopt;
         return bytes;
     }
     // Every file of the volume by its name ("DIR\NAME"), with its bytes.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> all;
-        std::istringstream list(shell(mtools() + "mdir -b -/ -i " + spec() + " ::/ 2>/dev/null"));
+        std::istringstream list(shell(mtools() + "mdir -b -/ -i " + mtools_image() + " ::/ 2>/dev/null"));
         for (std::string line; std::getline(list, line);) {
             if (line.size() < 4 || line.back() == '/') continue;
             std::string name = line.substr(3);
